@@ -1,0 +1,10 @@
+#include "configurator/TMain.h"
+
+namespace Configurator {
+
+TMain::TMain(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+} // namespace Configurator

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+#include <QSize>
+
+class Prompts;
+class ProcessTable;
+class ProgramIcon;
+class ReceiverPort;
+class ShellOpen;
+class Sleeper;
+class TrayIcon;
+
+namespace Launcher {
+
+// What the launcher's window asks of the system. main.cpp passes the real ones; tests pass fakes.
+struct Services
+{
+    Prompts& prompts;
+    ProcessTable& processes;
+    ShellOpen& shell;
+    Sleeper& sleeper;
+    TrayIcon& tray;
+    ReceiverPort& port;
+    ProgramIcon& icons;
+    // The screen size in pixels now, which names the geometry section.
+    std::function<QSize()> screenSize;
+};
+
+} // namespace Launcher

@@ -1,0 +1,8 @@
+#include "launcher/TMain.h"
+
+namespace Launcher {
+
+void TMain::BuildChooser() {}
+void TMain::FormResize() {}
+
+} // namespace Launcher

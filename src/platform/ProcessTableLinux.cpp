@@ -1,0 +1,6 @@
+#include "platform/ProcessTable.h"
+
+bool SystemProcessTable::isRunning(const QString&)
+{
+    return false;
+}

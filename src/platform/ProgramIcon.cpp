@@ -1,0 +1,6 @@
+#include "platform/ProgramIcon.h"
+
+QIcon FileProgramIcon::iconFor(const QString&, int)
+{
+    return QIcon();
+}

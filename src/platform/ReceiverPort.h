@@ -1,0 +1,43 @@
+#pragma once
+
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QString>
+
+// A port error during a write or a read (the adapter pulled out, the device gone).
+class PortError : public std::runtime_error
+{
+public:
+    explicit PortError(const QString& text)
+        : std::runtime_error(text.toStdString())
+        , m_text(text)
+    {
+    }
+    const QString& text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// The GPS receiver's serial line: 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS
+// off, opened exclusively, a 1024-byte input queue.
+class ReceiverPort
+{
+public:
+    virtual ~ReceiverPort() = default;
+
+    // Name as configured: "COM12" on Windows; "ttyUSB0" or "/dev/ttyUSB0" on Linux.
+    // Returns false, leaving the port closed, when anything of the open fails.
+    virtual bool open(const QString& name, int baudRate) = 0;
+    virtual bool isOpen() const = 0;
+    // Sends every byte and waits until they are written, at most 100 ms per byte plus 1000 ms.
+    // Throws PortError when the port refuses.
+    virtual void write(const QByteArray& data) = 0;
+    // Returns at once with at most maxBytes of the oldest waiting bytes, possibly none; the rest
+    // stay queued. Throws PortError when the port refuses.
+    virtual QByteArray read(int maxBytes) = 0;
+    // Discards what is queued and closes; nothing on a closed port.
+    virtual void close() = 0;
+};
+

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// The one pair of functions through which text passes between the settings file's bytes and the
+// user. Windows: the ANSI code page. Elsewhere: UTF-8, with bytes that are not valid UTF-8 read as
+// windows-1250, the code page of files written on a Polish Windows PC.
+QString textFromBytes(const QByteArray& bytes);
+QByteArray bytesFromText(const QString& text);

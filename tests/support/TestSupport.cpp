@@ -1,0 +1,6 @@
+#include "FakePrompts.h"
+#include "FakeProcessTable.h"
+#include "FakeProgramIcon.h"
+#include "FakeShellOpen.h"
+#include "FakeSleeper.h"
+#include "FakeTrayIcon.h"
