@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -9,6 +10,7 @@
 #include "launcher/LauncherServices.h"
 #include "settings/SettingsFile.h"
 
+class QFrame;
 class QPushButton;
 
 namespace Ui {
@@ -83,6 +85,13 @@ private:
     // --- receiver
 
     // --- chooser
+    struct ChooserRow
+    {
+        QFrame* panel;
+        QPushButton* button;
+    };
+    // Built once at start-up, in index order; never removed.
+    QList<ChooserRow> m_chooserRows;
 
     Services m_services;
     QString m_folder;
