@@ -1,0 +1,133 @@
+#include "platform/SerialReceiverPort.h"
+
+#include <QDeadlineTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr qint64 InputQueueBytes = 1024;
+constexpr qint64 WriteTimePerByteMs = 100;
+constexpr qint64 WriteTimeBaseMs = 1000;
+
+} // namespace
+
+SerialReceiverPort::SerialReceiverPort() = default;
+
+SerialReceiverPort::~SerialReceiverPort()
+{
+    close();
+}
+
+bool SerialReceiverPort::open(const QString& name, int baudRate)
+{
+    close();
+    // QSerialPort would turn an empty name into the device folder itself.
+    if (name.isEmpty()) {
+        return false;
+    }
+    m_port.setPortName(name);
+    m_port.setBaudRate(baudRate);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    m_port.setReadBufferSize(InputQueueBytes);
+    if (!m_port.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    // A line without modem control (a pseudo-terminal, some adapters) refuses these; that is no fault.
+    m_port.setDataTerminalReady(false);
+    m_port.setRequestToSend(false);
+    m_port.clearError();
+    return true;
+}
+
+bool SerialReceiverPort::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+void SerialReceiverPort::write(const QByteArray& data)
+{
+    requireOpen();
+    if (m_port.write(data) != data.size()) {
+        fail();
+    }
+    // While it waits for a write, QSerialPort takes in input first and stalls for good once its
+    // read buffer is full (a receiver streaming position sentences fills it between the lists), so
+    // the buffer may grow while a write waits.
+    m_port.setReadBufferSize(0);
+    try {
+        waitUntilWritten(QDeadlineTimer(WriteTimePerByteMs * data.size() + WriteTimeBaseMs));
+    } catch (const PortError&) {
+        m_port.setReadBufferSize(InputQueueBytes);
+        throw;
+    }
+    m_port.setReadBufferSize(InputQueueBytes);
+}
+
+void SerialReceiverPort::waitUntilWritten(const QDeadlineTimer& deadline)
+{
+    while (m_port.bytesToWrite() > 0) {
+        if (m_port.waitForBytesWritten(int(deadline.remainingTime()))) {
+            continue;
+        }
+        const QSerialPort::SerialPortError error = m_port.error();
+        if (error == QSerialPort::TimeoutError || deadline.hasExpired()) {
+            // The write is over when its time is; what is left is not sent later.
+            m_port.clear(QSerialPort::Output);
+            m_port.clearError();
+            return;
+        }
+        if (error != QSerialPort::NoError) {
+            fail();
+        }
+    }
+}
+
+QByteArray SerialReceiverPort::read(int maxBytes)
+{
+    requireOpen();
+    if (!m_port.waitForReadyRead(0)) {
+        const QSerialPort::SerialPortError error = m_port.error();
+        if (error != QSerialPort::NoError && error != QSerialPort::TimeoutError) {
+            fail();
+        }
+        m_port.clearError();
+    }
+    return m_port.read(maxBytes);
+}
+
+void SerialReceiverPort::close()
+{
+    if (m_port.isOpen()) {
+        m_port.clear();
+        m_port.close();
+    }
+    m_port.clearError();
+}
+
+void SerialReceiverPort::requireOpen()
+{
+    if (!m_port.isOpen()) {
+        throw PortError(u"port zamknięty"_s);
+    }
+    m_port.clearError();
+}
+
+void SerialReceiverPort::fail()
+{
+    // A line that hangs up (the adapter pulled out) reads as an end of file, after which the
+    // system's error text is stale; the kind of error is what is worth telling.
+    switch (m_port.error()) {
+    case QSerialPort::ResourceError:
+        throw PortError(u"urządzenie odłączone"_s);
+    case QSerialPort::ReadError:
+        throw PortError(u"błąd odczytu"_s);
+    case QSerialPort::WriteError:
+        throw PortError(u"błąd zapisu"_s);
+    default:
+        throw PortError(m_port.errorString());
+    }
+}

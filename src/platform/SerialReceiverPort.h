@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QSerialPort>
+
+#include "platform/ReceiverPort.h"
+
+// The receiver's line over QSerialPort. Reads and writes happen on the calling thread without the
+// event loop: a read first takes in what the system has received, so it never waits.
+class SerialReceiverPort final : public ReceiverPort
+{
+public:
+    SerialReceiverPort();
+    ~SerialReceiverPort() override;
+
+    bool open(const QString& name, int baudRate) override;
+    bool isOpen() const override;
+    void write(const QByteArray& data) override;
+    QByteArray read(int maxBytes) override;
+    void close() override;
+
+private:
+    void waitUntilWritten(const QDeadlineTimer& deadline);
+    void requireOpen();
+    [[noreturn]] void fail();
+
+    QSerialPort m_port;
+};
