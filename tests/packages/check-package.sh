@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks what a user gets: the .tar.gz archive built by CPack unpacks into a folder from which the
-# launcher starts (and asks its first question, there being no settings file yet) and the
-# configurator saves the settings file beside itself; then scripts/install and scripts/uninstall,
-# run in a scratch home, leave that home as it was apart from the settings file.
+# launcher starts (and asks its first question, there being no settings file yet); scripts/install
+# and scripts/uninstall, run in a scratch home, leave that home as it was apart from the settings
+# file; and the configurator from the archive saves the settings file beside itself.
 # Usage: check-package.sh SOURCE_DIR BUILD_DIR OUTPUT_DIR (screenshots land in OUTPUT_DIR)
 set -euo pipefail
 source_dir=$1
@@ -70,22 +70,6 @@ import -window root "$output_dir/package-launcher-question.png"
 kill "$launcher" 2>/dev/null || true
 [[ ! -e "$folder/Trovenix.ini" ]] || fail "the launcher wrote a settings file before it was configured"
 
-# The configurator: OK (client position 205,385, 190x30) saves the settings file beside it and ends.
-"$folder/Trovenix - Konfigurator" &
-configurator=$!
-started+=("$configurator")
-eventually xdotool search --name '^Trovenix - Konfigurator$' ||
-    fail "the configurator started from the unpacked folder showed no window"
-window=$(xdotool search --name '^Trovenix - Konfigurator$' | head -n1)
-import -window root "$output_dir/package-configurator.png"
-# A click sent while the window is still being mapped can be lost: click until the program ends.
-press_ok() {
-    xdotool mousemove --window "$window" 300 400 click 1 2>/dev/null || true
-    ! kill -0 "$configurator" 2>/dev/null
-}
-eventually press_ok || fail "the configurator did not end after OK"
-[[ -f "$folder/Trovenix.ini" ]] || fail "OK in the configurator wrote no Trovenix.ini beside it"
-
 # Install and uninstall in a home of its own that already holds a few things of the user's.
 home=$scratch/home
 mkdir -p "$home/.local/share/applications" "$home/.config"
@@ -125,4 +109,21 @@ left=$(comm -13 "$scratch/before" "$scratch/after" | cut -d' ' -f1 | tr '\n' ' '
     fail "after uninstall the home holds more than the settings file: $left"
 removed=$(comm -23 "$scratch/before" "$scratch/after")
 [[ -z "$removed" ]] || fail "install and uninstall changed the user's own files: $removed"
+
+# The configurator: OK (client position 205,385, 190x30) saves the settings file beside it and ends.
+"$folder/Trovenix - Konfigurator" &
+configurator=$!
+started+=("$configurator")
+eventually xdotool search --name '^Trovenix - Konfigurator$' ||
+    fail "the configurator started from the unpacked folder showed no window"
+window=$(xdotool search --name '^Trovenix - Konfigurator$' | head -n1)
+import -window root "$output_dir/package-configurator.png"
+# A click sent while the window is still being mapped can be lost: click until the program ends.
+press_ok() {
+    xdotool mousemove --window "$window" 300 400 click 1 2>/dev/null || true
+    ! kill -0 "$configurator" 2>/dev/null
+}
+eventually press_ok || fail "the configurator did not end after OK"
+[[ -f "$folder/Trovenix.ini" ]] || fail "OK in the configurator wrote no Trovenix.ini beside it"
+
 echo "package checks passed"
