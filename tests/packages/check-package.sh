@@ -64,7 +64,7 @@ export QT_QPA_PLATFORM=xcb
 "$folder/Trovenix" &
 launcher=$!
 started+=("$launcher")
-eventually xdotool search --name '^Trovenix$' ||
+eventually xdotool search --onlyvisible --name '^Trovenix$' ||
     fail "the launcher started from the unpacked folder showed no window captioned Trovenix"
 import -window root "$output_dir/package-launcher-question.png"
 kill "$launcher" 2>/dev/null || true
@@ -114,9 +114,10 @@ removed=$(comm -23 "$scratch/before" "$scratch/after")
 "$folder/Trovenix - Konfigurator" &
 configurator=$!
 started+=("$configurator")
-eventually xdotool search --name '^Trovenix - Konfigurator$' ||
+eventually xdotool search --onlyvisible --name '^Trovenix - Konfigurator$' ||
     fail "the configurator started from the unpacked folder showed no window"
-window=$(xdotool search --name '^Trovenix - Konfigurator$' | head -n1)
+# Only the visible one: the program also holds an unmapped 1x1 window of the same name.
+window=$(xdotool search --onlyvisible --name '^Trovenix - Konfigurator$' | head -n1)
 import -window root "$output_dir/package-configurator.png"
 # A click sent while the window is still being mapped can be lost: click until the program ends.
 press_ok() {
