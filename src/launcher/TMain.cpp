@@ -1,12 +1,60 @@
 #include "launcher/TMain.h"
 
+#include <utility>
+
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "platform/ApplicationIcon.h"
+#include "platform/Executable.h"
+#include "platform/ProcessTable.h"
+#include "platform/Prompts.h"
+#include "platform/ReceiverPort.h"
+#include "platform/ShellOpen.h"
+#include "platform/Sleeper.h"
+#include "platform/TrayIcon.h"
+#include "settings/SettingsError.h"
+#include "settings/SettingsKeys.h"
+#include "settings/TextCodec.h"
+
 #include "ui_TMain.h"
 
+using namespace Qt::StringLiterals;
+
 namespace Launcher {
+
+namespace {
+
+const QString Title = u"Trovenix"_s;
+
+// Blocking pause after a program start, before the first poll.
+constexpr int StartWaitMs = 5000;
+
+// The file-name part of a configured path: what follows its last separator or drive colon.
+QString fileNamePart(const QString& path)
+{
+    const qsizetype cut = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
+    return path.mid(cut + 1);
+}
+
+// What the window manager's frame adds around the client area; nothing until it is known.
+QMargins frameMargins(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    const QRect client = window.geometry();
+    return {client.left() - frame.left(),
+            client.top() - frame.top(),
+            frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+} // namespace
 
 TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     : QWidget(parent)
@@ -15,7 +63,24 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     , ui(new Ui::TMain)
 {
     ui->setupUi(this);
+    // A small sizeable tool window above everything else, with a close box only.
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(applicationIcon());
+    if (QFontDatabase::families().contains(u"Tahoma"_s, Qt::CaseInsensitive)) {
+        QFont tahoma(u"Tahoma"_s);
+        tahoma.setPointSize(8);
+        setFont(tahoma);
+    }
+    m_geometry = frameGeometry();
+
     connect(&Timer, &QTimer::timeout, this, &TMain::TimerTimer);
+    connect(&m_services.tray, &TrayIcon::clicked, this, &TMain::TrayClick);
+    connect(&m_services.tray, &TrayIcon::exitChosen, this, &TMain::Zakocz1Click);
+    // Logging off or shutting down ends the launcher without the close sequence.
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        connect(application, &QGuiApplication::commitDataRequest, this, [this] { m_sessionEnding = true; });
+    }
 }
 
 TMain::~TMain()
@@ -25,37 +90,278 @@ TMain::~TMain()
 
 QString TMain::settingsPath() const
 {
-    return m_folder + QStringLiteral("Trovenix.ini");
+    return m_folder + QString::fromLatin1(SettingsKeys::FileName);
 }
 
 QString TMain::configuratorPath() const
 {
-    return m_folder + QStringLiteral("Trovenix - Konfigurator");
+    return m_folder + u"Trovenix - Konfigurator"_s + QString::fromLatin1(ExecutableSuffix);
 }
 
-void TMain::FormCreate() {}
-void TMain::StartAndWatch(int) {}
-void TMain::LaunchButtonClick(QPushButton*) {}
-void TMain::TimerTimer() {}
-bool TMain::IsProgramRunning(const QString&)
+template<typename Body> void TMain::guarded(Body body)
 {
+    try {
+        body();
+    } catch (const SettingsError& error) {
+        m_services.prompts.showUnexpectedError(error.text(), Title);
+    } catch (const PortError& error) {
+        m_services.prompts.showUnexpectedError(error.text(), Title);
+    } catch (const std::exception& error) {
+        m_services.prompts.showUnexpectedError(QString::fromUtf8(error.what()), Title);
+    }
+}
+
+QByteArray TMain::windowSection() const
+{
+    return SettingsKeys::windowSectionName(m_services.screenSize());
+}
+
+// --- start-up
+
+void TMain::FormCreate()
+{
+    guarded([this] {
+        setUpTray();
+        checkSettingsPresent();
+        m_settings.open(settingsPath());
+        RestoreWindowGeometry();
+        if (m_settings.readBool(
+                SettingsKeys::Settings, SettingsKeys::RS232Connect, SettingsKeys::LauncherDefaults::RS232Connect)) {
+            ConnectReceiver();
+        }
+        setPollPeriod();
+        decideMode();
+    });
+}
+
+void TMain::setUpTray()
+{
+    m_services.tray.setIcon(applicationIcon());
+    m_services.tray.setIconVisible(true);
+    m_services.tray.setHint(Title);
+}
+
+bool TMain::checkSettingsPresent()
+{
+    if (QFileInfo(settingsPath()).isFile()) {
+        return true;
+    }
+    const Prompts::Answer answer
+        = m_services.prompts.ask({u"Nie znaleziono pliku \"Trovenix.ini\"!\rCzy uruchomić konfigurator?"_s,
+                                  Title,
+                                  Prompts::Icon::Error,
+                                  Prompts::Buttons::YesNo,
+                                  Prompts::Answer::Yes});
+    if (answer == Prompts::Answer::Yes && QFileInfo(configuratorPath()).isFile()) {
+        m_services.shell.open(this, configuratorPath(), QString());
+    }
+    // Nothing may be written on this path: no close request runs the sequence from here on.
+    m_closing = true;
+    emit quitRequested();
     return false;
 }
-void TMain::TrayClick() {}
-void TMain::Zakocz1Click() {}
-void TMain::FormClose() {}
-void TMain::RestoreWindowGeometry() {}
-void TMain::SaveWindowGeometry() {}
+
+void TMain::RestoreWindowGeometry()
+{
+    using namespace SettingsKeys;
+    // Each value is applied as soon as it is read, the section named anew for each read.
+    m_geometry.moveLeft(m_settings.readInteger(windowSection(), Left, LauncherDefaults::Left));
+    applyWindowGeometry();
+    m_geometry.moveTop(m_settings.readInteger(windowSection(), Top, LauncherDefaults::Top));
+    applyWindowGeometry();
+    m_geometry.setWidth(m_settings.readInteger(windowSection(), Width, LauncherDefaults::Width));
+    applyWindowGeometry();
+    m_geometry.setHeight(m_settings.readInteger(windowSection(), Height, LauncherDefaults::Height));
+    applyWindowGeometry();
+}
+
+void TMain::setPollPeriod()
+{
+    const int seconds = m_settings.readInteger(
+        SettingsKeys::Settings, SettingsKeys::Interval, SettingsKeys::LauncherDefaults::Interval);
+    Timer.setInterval(qBound(1, seconds, 60) * 1000);
+}
+
+void TMain::decideMode()
+{
+    const bool start = m_settings.readBool(
+        SettingsKeys::Settings, SettingsKeys::StartApplication, SettingsKeys::LauncherDefaults::StartApplication);
+    // The raw count: a negative one shows the window with an empty chooser.
+    const int count
+        = m_settings.readInteger(SettingsKeys::Application, SettingsKeys::Count, SettingsKeys::LauncherDefaults::Count);
+    if (!start || count == 0) {
+        ShowMainWindow = false;
+        m_services.tray.hideMainWindow();
+    } else if (count == 1) {
+        ShowMainWindow = false;
+        startProgram(0);
+    } else if (count >= 2) {
+        BuildChooser();
+    }
+}
+
+// --- launch and watch
+
+void TMain::StartAndWatch(int index)
+{
+    startProgram(index);
+}
+
+void TMain::startProgram(int index)
+{
+    using namespace SettingsKeys;
+    const QString path = textFromBytes(m_settings.readString(Application, listKey(PathStem, index), QByteArray()));
+    WatchedProgramName = fileNamePart(path);
+    const QString parameters
+        = textFromBytes(m_settings.readString(Application, listKey(ParametersStem, index), QByteArray()));
+    m_services.shell.open(this, path, parameters);
+    ShowMainWindow = false;
+    m_services.tray.hideMainWindow();
+    m_services.sleeper.sleep(StartWaitMs);
+    Timer.start();
+}
+
+void TMain::LaunchButtonClick(QPushButton* sender)
+{
+    guarded([this, sender] { StartAndWatch(sender->property("Tag").toInt()); });
+}
+
+void TMain::TimerTimer()
+{
+    guarded([this] {
+        if (!IsProgramRunning(WatchedProgramName)) {
+            Timer.stop();
+            requestClose();
+        }
+    });
+}
+
+bool TMain::IsProgramRunning(const QString& name)
+{
+    return m_services.processes.isRunning(name);
+}
+
+// --- tray and close sequence
+
+void TMain::TrayClick()
+{
+    if (m_closing) {
+        return;
+    }
+    guarded([this] {
+        if (ShowMainWindow) {
+            if (isVisible()) {
+                m_services.tray.hideMainWindow();
+            } else {
+                m_services.tray.showMainWindow();
+            }
+            return;
+        }
+        const Prompts::Answer answer = m_services.prompts.ask({u"Czy chcesz wyłączyć GPS?"_s,
+                                                               Title,
+                                                               Prompts::Icon::Information,
+                                                               Prompts::Buttons::YesNo,
+                                                               Prompts::Answer::Yes});
+        if (answer == Prompts::Answer::Yes) {
+            requestClose();
+        }
+    });
+}
+
+void TMain::Zakocz1Click()
+{
+    requestClose();
+}
+
+void TMain::requestClose()
+{
+    m_closeRequested = true;
+    close();
+}
+
+void TMain::FormClose()
+{
+    // Close requests queued while the sequence blocked, or made in a box it interrupted, end here.
+    if (m_closing) {
+        return;
+    }
+    m_closing = true;
+    guarded([this] {
+        if (m_services.port.isOpen()
+            && m_settings.readBool(
+                SettingsKeys::Settings, SettingsKeys::SendAfter, SettingsKeys::LauncherDefaults::SendAfter)
+            && SettingsKeys::readListCount(m_settings, SettingsKeys::SendAfterSection) > 0) {
+            SendReceiverCommands(SettingsKeys::SendAfterSection);
+        }
+    });
+    guarded([this] { DisconnectReceiver(); });
+    // A geometry that cannot be written is shown, and the launcher still ends.
+    guarded([this] { SaveWindowGeometry(); });
+    m_settings.release();
+    emit quitRequested();
+}
+
+void TMain::SaveWindowGeometry()
+{
+    using namespace SettingsKeys;
+    const std::pair<QByteArray, int (QRect::*)() const> keys[]
+        = {{Left, &QRect::left}, {Top, &QRect::top}, {Width, &QRect::width}, {Height, &QRect::height}};
+    for (const auto& [key, value] : keys) {
+        const int number = (outerGeometry().*value)();
+        m_settings.writeInteger(windowSection(), key, number);
+    }
+}
+
+// The model is the outer geometry. Qt places a window by its frame but sizes it by its client
+// area, and a window manager tells the frame's size only once the window is shown; so the client
+// size is the outer size less the frame known so far, and corrected when the frame becomes known.
+void TMain::applyWindowGeometry()
+{
+    m_frame = frameMargins(*this);
+    m_applyingGeometry = true;
+    move(m_geometry.topLeft());
+    resize(m_geometry.width() - m_frame.left() - m_frame.right(),
+           m_geometry.height() - m_frame.top() - m_frame.bottom());
+    m_applyingGeometry = false;
+}
+
+void TMain::trackWindowGeometry()
+{
+    if (!isVisible() || m_applyingGeometry) {
+        return;
+    }
+    if (frameMargins(*this) != m_frame) {
+        applyWindowGeometry();
+        return;
+    }
+    m_geometry = frameGeometry();
+}
+
+QRect TMain::outerGeometry() const
+{
+    return m_geometry;
+}
 
 void TMain::closeEvent(QCloseEvent* event)
 {
-    FormClose();
+    // A session that ends closes the shown window through the application, not through us.
+    const bool sessionEnding = m_sessionEnding && !m_closeRequested && !event->spontaneous();
+    if (!sessionEnding) {
+        FormClose();
+    }
     event->accept();
+}
+
+void TMain::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    trackWindowGeometry();
 }
 
 void TMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    trackWindowGeometry();
     FormResize();
 }
 

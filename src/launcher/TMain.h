@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMargins>
 #include <QRect>
 #include <QString>
 #include <QTimer>
@@ -77,8 +78,23 @@ private:
     void setPollPeriod();
     void decideMode();
     void startProgram(int index);
+    // Runs a handler's body; an error it raises is shown in the unexpected-error box.
+    template<typename Body> void guarded(Body body);
+    QByteArray windowSection() const;
 
     // --- tray and close sequence
+    void requestClose();
+    // Outer geometry (frame included) as applied at start-up and as last seen while shown.
+    void applyWindowGeometry();
+    void trackWindowGeometry();
+    QRect outerGeometry() const;
+    void moveEvent(QMoveEvent* event) override;
+    QRect m_geometry;
+    QMargins m_frame;
+    bool m_applyingGeometry = false;
+    bool m_closing = false;
+    bool m_closeRequested = false;
+    bool m_sessionEnding = false;
 
     // --- receiver
     void sendCommand(const QByteArray& list, int index, bool switchingOff);

@@ -13,8 +13,16 @@ public:
     virtual QIcon iconFor(const QString& path, int size) = 0;
 };
 
+// Windows executables, DLLs and .ico files through our own parser (PeIconReader) and Qt's ICO
+// decoder, the same on every system. The icon holds one size-by-size pixmap: the image of the icon
+// that fits best, scaled when no image has exactly that size.
 class FileProgramIcon final : public ProgramIcon
 {
 public:
     QIcon iconFor(const QString& path, int size) override;
 };
+
+// The icon for a file that carries none of its own. Linux: a native executable or a script takes
+// the desktop theme's icon of its base name ("navit" for /usr/bin/navit) where the theme has one.
+// Windows: none, as the system's own extraction gives none.
+QIcon desktopIconForProgram(const QString& path, int size);

@@ -1,0 +1,6 @@
+#include "platform/ProgramIcon.h"
+
+QIcon desktopIconForProgram(const QString&, int)
+{
+    return QIcon();
+}

@@ -1,0 +1,12 @@
+#include "platform/SerialPortNames.h"
+
+#include "platform/WindowsSystem.h"
+
+QStringList SystemSerialPortNames::names()
+{
+    QStringList result;
+    for (const std::wstring& name : windowsSerialPortNames()) {
+        result.append(QString::fromStdWString(name));
+    }
+    return result;
+}

@@ -1,0 +1,128 @@
+#include "platform/SystemTrayIcon.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QWidget>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// How often to look for a notification area that was not there at start.
+constexpr int AreaWatchMs = 1000;
+
+constexpr int MaxHint = 127;
+constexpr int MaxBalloonTitle = 63;
+constexpr int MaxBalloonText = 255;
+constexpr int MaxBalloonSeconds = 255;
+
+} // namespace
+
+SystemTrayIcon::SystemTrayIcon(QObject* parent)
+    : TrayIcon(parent)
+{
+    QAction* exit = m_menu.addAction(u"Zakończ"_s);
+    connect(exit, &QAction::triggered, this, &TrayIcon::exitChosen);
+    m_icon.setContextMenu(&m_menu);
+    connect(&m_icon, &QSystemTrayIcon::activated, this, &SystemTrayIcon::activate);
+
+    m_areaWatch.setInterval(AreaWatchMs);
+    connect(&m_areaWatch, &QTimer::timeout, this, &SystemTrayIcon::showWhenAreaAppears);
+}
+
+SystemTrayIcon::~SystemTrayIcon()
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+}
+
+void SystemTrayIcon::setIcon(const QIcon& icon)
+{
+    m_icon.setIcon(icon);
+}
+
+void SystemTrayIcon::setIconVisible(bool visible)
+{
+    if (!visible) {
+        m_areaWatch.stop();
+        m_icon.hide();
+        return;
+    }
+    // An icon shown while no area is there would never appear, so it waits for one.
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_icon.show();
+    } else {
+        m_areaWatch.start();
+    }
+}
+
+void SystemTrayIcon::showWhenAreaAppears()
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_areaWatch.stop();
+        m_icon.show();
+    }
+}
+
+void SystemTrayIcon::setHint(const QString& hint)
+{
+    m_icon.setToolTip(hint.left(MaxHint));
+}
+
+void SystemTrayIcon::showBalloon(const QString& title, const QString& text, BalloonIcon icon, int seconds)
+{
+    static constexpr QSystemTrayIcon::MessageIcon icons[]
+        = {QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information, QSystemTrayIcon::Warning, QSystemTrayIcon::Critical};
+    // A new message replaces the one being shown.
+    m_icon.showMessage(title.left(MaxBalloonTitle),
+                       text.left(MaxBalloonText),
+                       icons[static_cast<int>(icon)],
+                       qBound(0, seconds, MaxBalloonSeconds) * 1000);
+}
+
+void SystemTrayIcon::setMainWindow(QWidget* window)
+{
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+    m_window = window;
+    if (m_window) {
+        m_window->installEventFilter(this);
+    }
+}
+
+void SystemTrayIcon::hideMainWindow()
+{
+    if (m_window) {
+        m_window->hide();
+    }
+}
+
+void SystemTrayIcon::showMainWindow()
+{
+    if (!m_window) {
+        return;
+    }
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void SystemTrayIcon::activate(QSystemTrayIcon::ActivationReason reason)
+{
+    // A double-click arrives as Trigger then DoubleClick: the first is its one click.
+    if (reason == QSystemTrayIcon::Trigger) {
+        emit clicked();
+    }
+}
+
+bool SystemTrayIcon::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::WindowStateChange && m_window->isMinimized()) {
+        // Hiding inside the state change confuses some window managers; hide right after it.
+        QTimer::singleShot(0, this, &SystemTrayIcon::hideMainWindow);
+    }
+    return TrayIcon::eventFilter(watched, event);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+#include "platform/TrayIcon.h"
+
+// The notification-area icon over QSystemTrayIcon, with a menu holding the single item "Zakończ".
+// Minimising the main window hides it to the tray. When no notification area is there yet (the
+// launcher started with the session, before the panel), the icon appears as soon as one is.
+class SystemTrayIcon final : public TrayIcon
+{
+    Q_OBJECT
+
+public:
+    explicit SystemTrayIcon(QObject* parent = nullptr);
+    ~SystemTrayIcon() override;
+
+    void setIcon(const QIcon& icon) override;
+    void setIconVisible(bool visible) override;
+    void setHint(const QString& hint) override;
+    void showBalloon(const QString& title, const QString& text, BalloonIcon icon, int seconds) override;
+
+    void setMainWindow(QWidget* window) override;
+    void hideMainWindow() override;
+    void showMainWindow() override;
+
+    // What a click reason from the system makes of it: a double-click's second half is no click.
+    void activate(QSystemTrayIcon::ActivationReason reason);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showWhenAreaAppears();
+
+    QSystemTrayIcon m_icon;
+    QMenu m_menu;
+    QTimer m_areaWatch;
+    QPointer<QWidget> m_window;
+};

@@ -1,0 +1,7 @@
+# The Windows service functions, cross-compiled with mingw-w64 and run under Wine. Fails (never
+# skips) when either is missing. The first run creates a Wine prefix in the build folder, which
+# takes a while; later runs reuse it.
+add_test(NAME TestWindowsSystem
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run-under-wine.sh ${CMAKE_SOURCE_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/windows ${TROVENIX_WERROR})
+set_tests_properties(TestWindowsSystem PROPERTIES TIMEOUT 600)
