@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -16,6 +17,7 @@
 #include "support/LineSettings.h"
 #include "support/PtyReceiver.h"
 #include "support/ReceiverTestAccess.h"
+#include "support/RecordingReceiverPort.h"
 
 using namespace Qt::StringLiterals;
 using Launcher::TMain;
@@ -33,7 +35,7 @@ struct Rig
     {
         sleeper.onSleep = [this](int milliseconds) {
             if (milliseconds == 100) {
-                receiver.answerNext(answerWaitMs);
+                receiver.answerNext();
             }
         };
     }
@@ -43,7 +45,7 @@ struct Rig
     {
         QFile file(folder.filePath(u"Trovenix.ini"_s));
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[Settings]\r\nRS232Connect=1\r\n" + settings + more);
+        file.write(QByteArray("[Settings]\r\nRS232Connect=") + (connect ? "1" : "0") + "\r\n" + settings + more);
     }
     QByteArray portLine() const { return "RS232Port=" + receiver.slavePath().toLocal8Bit() + "\r\n"; }
 
@@ -55,10 +57,22 @@ struct Rig
         }
         return *m_window;
     }
+    // A window that opens its settings itself, in start-up.
+    TMain& startUp()
+    {
+        m_window = std::make_unique<TMain>(services, folder.path() + u'/');
+        m_window->FormCreate();
+        return *m_window;
+    }
+    QByteArray settingsBytes() const
+    {
+        QFile file(folder.filePath(u"Trovenix.ini"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
 
     QTemporaryDir folder;
     PtyReceiver receiver;
-    int answerWaitMs = 5000;
+    bool connect = true;
     FakePrompts prompts;
     FakeProcessTable processes;
     FakeShellOpen shell;
@@ -66,8 +80,9 @@ struct Rig
     FakeTrayIcon tray;
     SerialReceiverPort port;
     FakeProgramIcon icons;
+    RecordingReceiverPort recorder {port};
     Launcher::Services services {
-        prompts, processes, shell, sleeper, tray, port, icons, [] { return QSize(1024, 768); }};
+        prompts, processes, shell, sleeper, tray, recorder, icons, [] { return QSize(1024, 768); }};
 
 private:
     std::unique_ptr<TMain> m_window;
@@ -103,6 +118,9 @@ private slots:
     void openFailureWarnsAndSendsNothing_data();
     void openFailureWarnsAndSendsNothing();
     void receiverPulledOutMidList();
+    void startUpGoesOnWithoutReceiver_data();
+    void startUpGoesOnWithoutReceiver();
+    void pulledOutInCloseSequenceStillSavesGeometry();
 };
 
 void TestReceiverExchange::sendsTheListInOrderAndNoFurtherKey()
@@ -341,6 +359,62 @@ void TestReceiverExchange::receiverPulledOutMidList()
     QCOMPARE(warning.icon, TrayIcon::BalloonIcon::Warning);
     QVERIFY(!rig.port.isOpen());
     QVERIFY(rig.prompts.shown.isEmpty());
+}
+
+void TestReceiverExchange::startUpGoesOnWithoutReceiver_data()
+{
+    QTest::addColumn<bool>("connect");
+    QTest::newRow("not connecting") << false;
+    QTest::newRow("port held by another opener") << true;
+}
+
+void TestReceiverExchange::startUpGoesOnWithoutReceiver()
+{
+    QFETCH(bool, connect);
+    Rig rig;
+    SerialReceiverPort otherOpener;
+    QVERIFY(otherOpener.open(rig.receiver.slavePath(), 9600));
+    rig.connect = connect;
+    rig.writeSettings(rig.portLine() + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\nStartApplication=1\r\n",
+                      "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n"
+                      "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]=/opt/mapa/mapa\r\n");
+    TMain& window = rig.startUp();
+    // The mode decision was reached: the one program was started.
+    QCOMPARE(rig.shell.calls.size(), 1);
+    QCOMPARE(rig.prompts.shown.size(), connect ? 1 : 0);
+    window.FormClose();
+
+    const QStringList opened = {u"open "_s + rig.receiver.slavePath()};
+    QCOMPARE(rig.recorder.calls, connect ? opened : QStringList());
+    QCOMPARE(rig.receiver.received(), QByteArray());
+    QVERIFY(rig.tray.balloons.isEmpty());
+    QVERIFY(rig.settingsBytes().contains("[Window 1024x768]"));
+}
+
+void TestReceiverExchange::pulledOutInCloseSequenceStillSavesGeometry()
+{
+    Rig rig;
+    rig.writeSettings(rig.portLine() + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\n",
+                      "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n"
+                      "[SendAfter]\r\nCount=3\r\nCommand[0]=OFF0\r\nCommand[1]=OFF1\r\nCommand[2]=OFF2\r\n");
+    rig.receiver.setTerminator("\r");
+    rig.receiver.setDefaultAnswer(PtyReceiver::ok());
+    rig.receiver.closeAfterCommands(3);
+    TMain& window = rig.startUp();
+    QCOMPARE(balloonTexts(rig.tray), QStringList({SwitchedOn}));
+    QVERIFY(rig.port.isOpen());
+
+    QSignalSpy quit(&window, &TMain::quitRequested);
+    window.FormClose();
+
+    QCOMPARE(rig.receiver.commands(), QList<QByteArray>({"ON", "OFF0", "OFF1"}));
+    QCOMPARE(rig.tray.balloons.size(), 3);
+    QCOMPARE(rig.tray.balloons.at(1).text, SwitchedOff);
+    QCOMPARE(rig.tray.balloons.at(2).icon, TrayIcon::BalloonIcon::Warning);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(rig.prompts.shown.isEmpty());
+    QVERIFY(rig.settingsBytes().contains("[Window 1024x768]"));
+    QCOMPARE(quit.size(), 1);
 }
 
 QTEST_MAIN(TestReceiverExchange)
