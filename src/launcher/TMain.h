@@ -99,6 +99,11 @@ private:
     bool m_sessionEnding = false;
 
     // --- receiver
+    void sendCommand(const QByteArray& list, int index, bool switchingOff);
+    // The port name as configured, for the messages about the port.
+    QString m_receiverPortName;
+    // Tests reach the settings without the rest of start-up.
+    friend struct ReceiverTestAccess;
 
     // --- chooser
     struct ChooserRow
