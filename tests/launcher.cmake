@@ -13,3 +13,7 @@ add_dependencies(TestLauncherEndToEnd Trovenix standin)
 target_compile_definitions(TestLauncherEndToEnd PRIVATE
     TROVENIX_LAUNCHER="$<TARGET_FILE:Trovenix>"
     STANDIN="$<TARGET_FILE:standin>")
+
+# The tray on a real X server with a real notification area: clicks, the menu, the stored geometry.
+add_test(NAME TestLauncherTray COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh $<TARGET_FILE:Trovenix>)
+set_tests_properties(TestLauncherTray PROPERTIES TIMEOUT 180)

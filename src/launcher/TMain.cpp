@@ -38,6 +38,12 @@ const QString Title = u"Trovenix"_s;
 // Blocking pause after a program start, before the first poll.
 constexpr int StartWaitMs = 5000;
 
+// How long, after showing, to look out for the frame a window manager puts around the window, and
+// how often to insist on the stored geometry when the manager overrides it while taking the window.
+constexpr int FrameWatchMs = 100;
+constexpr int FrameWatchChecks = 30;
+constexpr int FrameAttempts = 3;
+
 // The file-name part of a configured path: what follows its last separator or drive colon.
 QString fileNamePart(const QString& path)
 {
@@ -45,15 +51,20 @@ QString fileNamePart(const QString& path)
     return path.mid(cut + 1);
 }
 
-// What the window manager's frame adds around the client area; nothing until it is known.
+// What the window manager's frame adds around the client area; nothing until it is known. While a
+// manager is still building its frame, what can be read of it may be less than the window itself.
 QMargins frameMargins(const QWidget& window)
 {
     const QRect frame = window.frameGeometry();
     const QRect client = window.geometry();
-    return {client.left() - frame.left(),
-            client.top() - frame.top(),
-            frame.right() - client.right(),
-            frame.bottom() - client.bottom()};
+    const QMargins margins(client.left() - frame.left(),
+                           client.top() - frame.top(),
+                           frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) {
+        return {};
+    }
+    return margins;
 }
 
 } // namespace
@@ -77,6 +88,8 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     m_geometry = frameGeometry();
 
     connect(&Timer, &QTimer::timeout, this, &TMain::TimerTimer);
+    m_frameWatch.setInterval(FrameWatchMs);
+    connect(&m_frameWatch, &QTimer::timeout, this, &TMain::settleFrame);
     connect(&m_services.tray, &TrayIcon::clicked, this, &TMain::TrayClick);
     connect(&m_services.tray, &TrayIcon::exitChosen, this, &TMain::Zakocz1Click);
     // Logging off or shutting down ends the launcher without the close sequence.
@@ -332,7 +345,7 @@ void TMain::applyWindowGeometry()
 
 void TMain::trackWindowGeometry()
 {
-    if (!isVisible() || m_applyingGeometry) {
+    if (!isVisible() || m_applyingGeometry || m_frameWatch.isActive()) {
         return;
     }
     if (frameMargins(*this) != m_frame) {
@@ -340,6 +353,30 @@ void TMain::trackWindowGeometry()
         return;
     }
     m_geometry = frameGeometry();
+}
+
+// Until the frame is known the window's place is not the user's doing: apply the stored outer
+// geometry again once the frame is known, and again if the window manager overrode it.
+void TMain::settleFrame()
+{
+    const QMargins margins = frameMargins(*this);
+    const bool known = !margins.isNull();
+    if (isVisible() && known && (margins != m_frame || frameGeometry() != m_geometry)
+        && m_frameAttempts < FrameAttempts) {
+        ++m_frameAttempts;
+        applyWindowGeometry();
+        return;
+    }
+    if (!isVisible() || known || --m_frameChecks <= 0) {
+        m_frameWatch.stop();
+        trackWindowGeometry();
+        return;
+    }
+    // The frame is read again only when the window changes size: a pixel there and back.
+    m_applyingGeometry = true;
+    resize(width() + 1, height());
+    resize(width() - 1, height());
+    m_applyingGeometry = false;
 }
 
 QRect TMain::outerGeometry() const
@@ -359,8 +396,8 @@ void TMain::closeEvent(QCloseEvent* event)
 
 bool TMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == windowHandle() && event->type() == QEvent::Expose) {
-        trackWindowGeometry();
+    if (watched == windowHandle() && event->type() == QEvent::Expose && m_frameWatch.isActive()) {
+        settleFrame();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -375,8 +412,13 @@ void TMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     // A window manager frames the window once it is mapped, which moves or resizes nothing of ours:
-    // the frame is known by the time the window is exposed.
-    windowHandle()->installEventFilter(this);
+    // the frame becomes known when the window is exposed or shortly after.
+    if (frameMargins(*this).isNull()) {
+        windowHandle()->installEventFilter(this);
+        m_frameChecks = FrameWatchChecks;
+        m_frameAttempts = 0;
+        m_frameWatch.start();
+    }
 }
 
 void TMain::resizeEvent(QResizeEvent* event)

@@ -93,6 +93,10 @@ private:
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void settleFrame();
+    QTimer m_frameWatch;
+    int m_frameChecks = 0;
+    int m_frameAttempts = 0;
     QRect m_geometry;
     QMargins m_frame;
     bool m_applyingGeometry = false;

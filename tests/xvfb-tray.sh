@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The real launcher on a real X server (Xvfb) with a notification area (trayer) that appears only
+# after the launcher has started. In chooser mode: the tray icon shows, a click hides the window,
+# the next shows it, a double-click hides it once; "Zakończ" in the tray menu ends the launcher and
+# the settings file holds the window's outer geometry; the next run puts the window back there.
+# With --window-manager the same runs under openbox, so the outer geometry includes a real frame.
+# Usage: xvfb-tray.sh [--window-manager] PATH/TO/Trovenix [screenshot.png]
+set -euo pipefail
+
+window_manager=
+if [[ "${1:-}" == --window-manager ]]; then
+    window_manager=openbox
+    shift
+fi
+launcher=$1
+screenshot=${2:-}
+work=$(mktemp -d)
+started=()
+
+cleanup() {
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$work"/*.log; do
+        echo "--- $(basename "$log")" >&2
+        cat "$log" >&2
+    done
+    exit 1
+}
+
+# Polls a condition (a shell command) for up to 20 seconds.
+await() {
+    local what=$1
+    shift
+    for _ in $(seq 200); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    fail "$what"
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+started+=($!)
+await "Xvfb did not start" test -s "$work/display"
+export DISPLAY=":$(head -n1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
+
+if [[ -n "$window_manager" ]]; then
+    "$window_manager" >"$work/wm.log" 2>&1 &
+    started+=($!)
+    await "$window_manager did not start" eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+fi
+
+mkdir "$work/app"
+cp "$launcher" "$work/app/Trovenix"
+printf '[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=2\r\nName[0]=Jeden\r\nPath[0]=/bin/sleep\r\nName[1]=Dwa\r\nPath[1]=/bin/true\r\n' \
+    >"$work/app/Trovenix.ini"
+
+launcher_pid=
+start_launcher() {
+    (cd "$work/app" && exec ./Trovenix) >>"$work/launcher.log" 2>&1 &
+    launcher_pid=$!
+    started+=("$launcher_pid")
+}
+
+# The launcher's window: its biggest top-level window.
+main_window() {
+    local best= area=0 w h id
+    for id in $(xdotool search --pid "$launcher_pid" --name '^Trovenix$' 2>/dev/null); do
+        w=$(xwininfo -id "$id" | awk '/^ *Width:/ {print $2}')
+        h=$(xwininfo -id "$id" | awk '/^ *Height:/ {print $2}')
+        if ((w * h > area)); then
+            best=$id
+            area=$((w * h))
+        fi
+    done
+    echo "$best"
+}
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable'; }
+hidden() { ! viewable "$1"; }
+# Client geometry "x y w h" as the X server sees it.
+client_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+                             /^ *Width:/ {w=$2} /^ *Height:/ {h=$2} END {print x, y, w, h}'
+}
+# Outer geometry "x y w h": the client grown by the frame the window manager reports.
+outer_geometry() {
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '= [0-9, ]*$' | tr -d ' =' || true)
+    IFS=, read -r left right top bottom <<<"${extents:-0,0,0,0}"
+    read -r x y w h <<<"$(client_geometry "$1")"
+    echo $((x - left)) $((y - top)) $((w + left + right)) $((h + top + bottom))
+}
+tray_icon() {
+    local panel
+    panel=$(xdotool search --name '^panel$' 2>/dev/null | head -n1)
+    [[ -n "$panel" ]] || return 0
+    xwininfo -tree -id "$panel" | grep -o '0x[0-9a-f]* "Trovenix"' | head -n1 | cut -d' ' -f1
+}
+has_tray_icon() { [[ -n "$(tray_icon)" ]]; }
+# Two clicks closer than the double-click interval are one double-click: a user clicking twice
+# leaves more time between them.
+click_icon() {
+    sleep 0.6
+    xdotool mousemove --window "$(tray_icon)" 8 8 click "$@"
+}
+# The menu: a shown window of ours, wide and one item high.
+menu_window() {
+    local id w h
+    for id in $(xdotool search --pid "$launcher_pid" --onlyvisible --name '^Trovenix$' 2>/dev/null); do
+        w=$(xwininfo -id "$id" | awk '/^ *Width:/ {print $2}')
+        h=$(xwininfo -id "$id" | awk '/^ *Height:/ {print $2}')
+        if ((h < 40 && w > 2 * h)); then
+            echo "$id"
+        fi
+    done | tail -n1
+}
+has_menu() { [[ -n "$(menu_window)" ]]; }
+running() { kill -0 "$launcher_pid" 2>/dev/null; }
+ended() { ! running; }
+end_from_menu() {
+    click_icon 3
+    await "the tray menu did not open" has_menu
+    xdotool mousemove --window "$(menu_window)" 30 10 click 1
+    await "Zakończ did not end the launcher" ended
+    wait "$launcher_pid" || fail "the launcher exited with $?"
+}
+stored_geometry() {
+    tr -d '\r' <"$work/app/Trovenix.ini" | awk '/^\[Window 1024x768\]$/ {s=1; next} /^\[/ {s=0}
+        s && /^Left=/ {l=substr($0,6)} s && /^Top=/ {t=substr($0,5)}
+        s && /^Width=/ {w=substr($0,7)} s && /^Height=/ {h=substr($0,8)} END {print l, t, w, h}'
+}
+
+# First run: the panel comes after the launcher, as when both start with the session.
+start_launcher
+await "the chooser was not shown" eval '[[ -n "$(main_window)" ]] && viewable "$(main_window)"'
+main=$(main_window)
+trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+    --transparent false --tint 0x404040 >"$work/trayer.log" 2>&1 &
+started+=($!)
+await "the tray icon did not appear once the notification area was there" has_tray_icon
+
+click_icon 1
+await "a click did not hide the window" hidden "$main"
+click_icon 1
+await "a second click did not show the window" viewable "$main"
+click_icon --repeat 2 --delay 100 1
+await "a double-click did not hide the window" hidden "$main"
+sleep 1
+hidden "$main" || fail "a double-click hid and showed the window again"
+click_icon 1
+await "the window did not come back" viewable "$main"
+
+await "first start: outer $(outer_geometry "$main"), not 0 0 240 200" eval '[[ "$(outer_geometry "$main")" == "0 0 240 200" ]]'
+xdotool windowmove "$main" 300 200 windowsize "$main" 280 260
+await "the window did not move" eval '[[ "$(client_geometry "$main")" == "300 200 280 260" ]]'
+outer=$(outer_geometry "$main")
+[[ -n "$screenshot" ]] && import -window root "$screenshot"
+end_from_menu
+[[ "$(stored_geometry)" == "$outer" ]] || fail "stored $(stored_geometry), the window was $outer"
+
+# Second run: the window comes back where it was, with its size, frame and all.
+start_launcher
+await "the chooser was not shown again" eval '[[ -n "$(main_window)" ]] && viewable "$(main_window)"'
+main=$(main_window)
+await "the window drifted: $(client_geometry "$main")" eval '[[ "$(client_geometry "$main")" == "300 200 280 260" ]]'
+await "the tray icon did not appear" has_tray_icon
+end_from_menu
+[[ "$(stored_geometry)" == "$outer" ]] || fail "second run stored $(stored_geometry), expected $outer"
+
+echo "PASS: tray icon, clicks, menu and geometry under Xvfb"
