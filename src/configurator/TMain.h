@@ -66,8 +66,6 @@ public:
     void ApplicationListSelectItem(int row);
     void ApplicationListClick();
 
-    TSelectApplication* selectApplication() const { return SelectApplication; }
-
 signals:
     void endRequested();
 
