@@ -4,3 +4,14 @@ foreach(name TestConfiguratorWindow TestCommandListEditor TestApplicationList)
                       LIBS trovenix_configurator)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endforeach()
+
+# Desktop sessions on a private X server, driven with xdotool.
+add_executable(WritePeFixture configurator/WritePeFixture.cpp)
+target_link_libraries(WritePeFixture PRIVATE trovenix_options trovenix_test_support)
+target_include_directories(WritePeFixture PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+foreach(scenario command programs)
+    add_test(NAME ConfiguratorDesktop_${scenario}
+             COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/configurator/desktop-session.sh ${scenario}
+                     $<TARGET_FILE:trovenix_konfigurator> $<TARGET_FILE:WritePeFixture>)
+    set_tests_properties(ConfiguratorDesktop_${scenario} PROPERTIES TIMEOUT 120)
+endforeach()
