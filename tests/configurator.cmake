@@ -5,6 +5,12 @@ foreach(name TestConfiguratorWindow TestCommandListEditor TestApplicationList)
     target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 endforeach()
 
+# Across both programs, through the settings file.
+trovenix_add_test(TestConfiguratorToChooser GUI
+                  SOURCES configurator/TestConfiguratorToChooser.cpp configurator/ConfiguratorFixture.h
+                  LIBS trovenix_configurator trovenix_launcher)
+target_include_directories(TestConfiguratorToChooser PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+
 # Desktop sessions on a private X server, driven with xdotool.
 add_executable(WritePeFixture configurator/WritePeFixture.cpp)
 target_link_libraries(WritePeFixture PRIVATE trovenix_options trovenix_test_support)

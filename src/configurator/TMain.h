@@ -11,11 +11,11 @@ class ProgramIcon;
 class Prompts;
 class SerialPortNames;
 
+namespace Configurator {
+
 namespace Ui {
 class TMain;
 }
-
-namespace Configurator {
 
 class FileDialogs;
 class TSelectApplication;

@@ -1,9 +1,6 @@
-#include <functional>
-
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QTimer>
 #include <QToolButton>
 
 #include "ConfiguratorFixture.h"
@@ -27,13 +24,6 @@ private slots:
 
 namespace {
 
-struct DialogFields
-{
-    QString name;
-    QString path;
-    QString parameters;
-};
-
 // A window opened without a settings file, and programs added the way a user adds them.
 struct Programs
 {
@@ -55,52 +45,6 @@ struct Programs
             qFatal("cannot create %s", qPrintable(path));
         }
         return path;
-    }
-
-    QLineEdit* field(const char* name) const { return f.dialog()->findChild<QLineEdit*>(QString::fromLatin1(name)); }
-
-    DialogFields fields() const
-    {
-        return {field("ApplicationName")->text(), field("Path")->text(), field("Parameters")->text()};
-    }
-
-    // Presses button; while the dialog it opens is shown runs inDialog, then closes the dialog with
-    // Anuluj if it is still open. Returns whether the dialog was shown.
-    bool withDialog(const char* button, const std::function<void()>& inDialog) const
-    {
-        bool shown = false;
-        QTimer timer;
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            if (!f.dialog()->isVisible()) {
-                return;
-            }
-            shown = true;
-            inDialog();
-            if (f.dialog()->isVisible()) {
-                QTest::mouseClick(f.dialog()->findChild<QPushButton*>(u"Cancel"_s), Qt::LeftButton);
-            }
-        });
-        timer.start(0);
-        QTest::mouseClick(f.find<QToolButton>(button), Qt::LeftButton);
-        return shown;
-    }
-
-    void fill(const DialogFields& entry) const
-    {
-        field("ApplicationName")->setText(entry.name);
-        field("Path")->setText(entry.path);
-        field("Parameters")->setText(entry.parameters);
-    }
-
-    void pressOk() const { QTest::mouseClick(f.dialog()->findChild<QPushButton*>(u"OK"_s), Qt::LeftButton); }
-
-    void add(const DialogFields& entry) const
-    {
-        withDialog("ApplicationAdd", [&] {
-            fill(entry);
-            pressOk();
-        });
     }
 
     int row(const QString& name) const
@@ -154,7 +98,7 @@ void TestApplicationList::deletionKeepsEachRowsIcon()
         if (withIcons.contains(name)) {
             p.f.icons.colours.insert(path, Colours.value(name));
         }
-        p.add({name, path, QString()});
+        p.f.add({name, path, QString()});
     }
     QCOMPARE(p.column(0), (QStringList {u"A"_s, u"B"_s, u"C"_s}));
 
@@ -197,15 +141,15 @@ void TestApplicationList::addChecksEntry()
     } else if (pathKind == u"missing"_s) {
         path = p.f.dir.filePath(u"gone.exe"_s);
     }
-    const DialogFields typed {name, path, u"-x"_s};
+    const ConfiguratorFixture::DialogFields typed {name, path, u"-x"_s};
 
     bool stayedOpen = false;
-    DialogFields afterOk;
-    p.withDialog("ApplicationAdd", [&] {
-        p.fill(typed);
-        p.pressOk();
+    ConfiguratorFixture::DialogFields afterOk;
+    p.f.withDialog("ApplicationAdd", [&] {
+        p.f.fill(typed);
+        p.f.pressOk();
         stayedOpen = p.f.dialog()->isVisible();
-        afterOk = p.fields();
+        afterOk = p.f.fields();
     });
 
     QStringList shown;
@@ -236,17 +180,17 @@ void TestApplicationList::editTakesNewPathAndIcon()
     const QString first = p.file(u"first.exe"_s);
     const QString second = p.file(u"second.exe"_s);
     p.f.icons.colours = {{first, Qt::red}, {second, Qt::blue}};
-    p.add({u"Nawigacja"_s, first, u"-f"_s});
+    p.f.add({u"Nawigacja"_s, first, u"-f"_s});
 
     p.clickRow(0);
     p.f.files.answers = {QString(), second};
     QString pathAfterCancel;
-    p.withDialog("ApplicationEdit", [&] {
+    p.f.withDialog("ApplicationEdit", [&] {
         QToolButton* browse = p.f.dialog()->findChild<QToolButton*>(u"SelectFile"_s);
         QTest::mouseClick(browse, Qt::LeftButton);
-        pathAfterCancel = p.fields().path;
+        pathAfterCancel = p.f.fields().path;
         QTest::mouseClick(browse, Qt::LeftButton);
-        p.pressOk();
+        p.f.pressOk();
     });
 
     QCOMPARE(p.f.files.opened, 2);
@@ -261,17 +205,17 @@ void TestApplicationList::editTakesNewPathAndIcon()
 void TestApplicationList::addOpensEmpty()
 {
     Programs p;
-    p.add({u"Nawigacja"_s, p.file(u"nav.exe"_s), u"-f"_s});
+    p.f.add({u"Nawigacja"_s, p.file(u"nav.exe"_s), u"-f"_s});
     p.clickRow(0);
 
-    DialogFields shown[2];
-    p.withDialog("ApplicationAdd", [&] {
-        shown[0] = p.fields();
-        p.fill({u"porzucony"_s, u"/tmp/x"_s, u"-y"_s});
+    ConfiguratorFixture::DialogFields shown[2];
+    p.f.withDialog("ApplicationAdd", [&] {
+        shown[0] = p.f.fields();
+        p.f.fill({u"porzucony"_s, u"/tmp/x"_s, u"-y"_s});
     });
-    p.withDialog("ApplicationAdd", [&] { shown[1] = p.fields(); });
+    p.f.withDialog("ApplicationAdd", [&] { shown[1] = p.f.fields(); });
 
-    for (const DialogFields& fields : shown) {
+    for (const ConfiguratorFixture::DialogFields& fields : shown) {
         QCOMPARE(fields.name, QString());
         QCOMPARE(fields.path, QString());
         QCOMPARE(fields.parameters, QString());
@@ -283,19 +227,19 @@ void TestApplicationList::editActsOnSelectedRowWithItsValues()
 {
     Programs p;
     const QString a = p.file(u"a.exe"_s);
-    p.add({u"A"_s, a, u"-a"_s});
-    p.add({u"B"_s, p.file(u"b.exe"_s), QString()});
+    p.f.add({u"A"_s, a, u"-a"_s});
+    p.f.add({u"B"_s, p.file(u"b.exe"_s), QString()});
     p.clickRow(0);
-    p.add({u"C"_s, p.file(u"c.exe"_s), QString()});
+    p.f.add({u"C"_s, p.file(u"c.exe"_s), QString()});
     QCOMPARE(p.column(0), (QStringList {u"A"_s, u"B"_s, u"C"_s}));
 
     // A cancelled edit leaves the row as stored, and the next edit starts from the stored values.
-    p.withDialog("ApplicationEdit", [&] { p.fill({u"porzucony"_s, QString(), QString()}); });
-    DialogFields shown;
-    p.withDialog("ApplicationEdit", [&] {
-        shown = p.fields();
-        p.field("ApplicationName")->setText(u"A2"_s);
-        p.pressOk();
+    p.f.withDialog("ApplicationEdit", [&] { p.f.fill({u"porzucony"_s, QString(), QString()}); });
+    ConfiguratorFixture::DialogFields shown;
+    p.f.withDialog("ApplicationEdit", [&] {
+        shown = p.f.fields();
+        p.f.field("ApplicationName")->setText(u"A2"_s);
+        p.f.pressOk();
     });
 
     QCOMPARE(shown.name, u"A"_s);

@@ -90,7 +90,7 @@ programs)
     click "$dialog" 180 90 # Path
     xdotool type --delay 10 "$app/mapa.exe"
     click "$dialog" 200 145 # Parameters
-    xdotool type --delay 30 '-p 2'
+    xdotool type --delay 30 -- '-p 2'
     shot dialog
     xdotool key Return # the dialog's default button
     poll bash -c "! xdotool search --onlyvisible --name '^Wybierz aplik' >/dev/null" || fail "the dialog stayed open"
