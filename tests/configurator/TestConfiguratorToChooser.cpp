@@ -38,20 +38,30 @@ void TestConfiguratorToChooser::chooserShowsSavedProgramsInRowOrder()
     configurator.open(launcher.dir.path());
 
     // Rows end up neither in the order they were first typed nor sorted.
-    const QString zeta = executable(u"zeta.exe"_s, Qt::red);
-    configurator.add({u"Zeta"_s, zeta, u"-z"_s});
+    configurator.add({u"Zeta"_s, executable(u"zeta.exe"_s, Qt::red), u"-z"_s});
     configurator.add({u"Alfa"_s, executable(u"alfa.exe"_s, Qt::green), QString()});
     configurator.add({u"Mapa"_s, executable(u"mapa.exe"_s, Qt::blue), u"--pełny"_s});
     auto* list = configurator.find<QTableWidget>("ApplicationList");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(1, 0)).center());
     QTest::mouseClick(configurator.find<QToolButton>("ApplicationDelete"), Qt::LeftButton);
     configurator.add({u"Beta"_s, executable(u"beta.exe"_s, Qt::yellow), QString()});
+    QCOMPARE(list->item(0, 0)->icon().pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
     QTest::mouseClick(configurator.find<QCheckBox>("Connect"), Qt::LeftButton);
     QTest::mouseClick(configurator.find<QPushButton>("OK"), Qt::LeftButton);
     QCOMPARE(configurator.ended->count(), 1);
     configurator.window.reset();
 
-    Launcher::TMain& chooser = launcher.start();
+    // The launcher draws its icons with the same lookup as the configurator.
+    const Launcher::Services services {launcher.prompts,
+                                       launcher.processes,
+                                       launcher.shell,
+                                       launcher.sleeper,
+                                       launcher.tray,
+                                       launcher.port,
+                                       programIcon,
+                                       [] { return QSize(1024, 768); }};
+    Launcher::TMain chooser(services, launcher.folder());
+    chooser.FormCreate();
     QVERIFY(launcher.prompts.shown.isEmpty());
     QVERIFY(chooser.showMainWindow());
     QStringList buttons;
@@ -64,11 +74,9 @@ void TestConfiguratorToChooser::chooserShowsSavedProgramsInRowOrder()
     }
     QCOMPARE(buttons, (QStringList {u"Zeta"_s, u"Mapa"_s, u"Beta"_s}));
 
-    // The launcher draws the icon the configurator showed for the same program.
     const auto* zetaIcon = chooser.findChild<QPushButton*>(u"ChooserButton0"_s)->parentWidget()->findChild<QLabel*>();
     QVERIFY(zetaIcon);
     QCOMPARE(zetaIcon->pixmap().toImage().pixelColor(16, 16), QColor(Qt::red));
-    QCOMPARE(programIcon.iconFor(zeta, 16).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::red));
 }
 
 QTEST_MAIN(TestConfiguratorToChooser)

@@ -349,18 +349,20 @@ void TestConfiguratorWindow::leavingWritesNothing()
 
 void TestConfiguratorWindow::failedWriteKeepsWindowOpen_data()
 {
-    QTest::addColumn<bool>("readOnly");
-    QTest::newRow("read-only file") << true;
-    QTest::newRow("folder missing") << false;
+    QTest::addColumn<QString>("obstacle");
+    QTest::newRow("read-only file") << u"read-only"_s;
+    // The two below stop root as well.
+    QTest::newRow("a folder in the file's place") << u"folder"_s;
+    QTest::newRow("folder missing") << u"missing"_s;
 }
 
 void TestConfiguratorWindow::failedWriteKeepsWindowOpen()
 {
-    QFETCH(bool, readOnly);
+    QFETCH(QString, obstacle);
     ConfiguratorFixture f;
     const QByteArray original = ConfiguratorFixture::ini({"[Settings]", "RS232Connect=1"});
     QString folder = f.dir.path();
-    if (readOnly) {
+    if (obstacle == u"read-only"_s) {
         f.writeIni(original);
         QFile::setPermissions(f.iniPath(), QFile::ReadOwner);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
@@ -368,6 +370,8 @@ void TestConfiguratorWindow::failedWriteKeepsWindowOpen()
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QSKIP("file permissions do not bind this user");
         }
+    } else if (obstacle == u"folder"_s) {
+        QVERIFY(QDir(folder).mkdir(u"Trovenix.ini"_s));
     } else {
         folder = f.dir.filePath(u"missing"_s);
     }
@@ -382,8 +386,16 @@ void TestConfiguratorWindow::failedWriteKeepsWindowOpen()
     QCOMPARE(f.prompts.shown.at(0).icon, Prompts::Icon::Error);
     QCOMPARE(f.ended->count(), 0);
     QVERIFY(f.window->isVisible());
-    if (readOnly) {
+    if (obstacle == u"read-only"_s) {
         QCOMPARE(f.iniBytes(), original);
+    }
+
+    // Once the obstacle is gone, OK saves and ends.
+    if (obstacle == u"folder"_s) {
+        QVERIFY(QDir(folder).rmdir(u"Trovenix.ini"_s));
+        QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
+        QCOMPARE(f.ended->count(), 1);
+        QVERIFY(f.iniBytes().startsWith("[Settings]\r\nRS232Connect=1\r\nRS232Port=COM1\r\n"));
     }
 }
 
