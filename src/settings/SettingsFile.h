@@ -35,7 +35,11 @@ public:
     void release();
 
 private:
+    void replaceFile(const QByteArray& bytes);
+    [[noreturn]] void throwWriteError() const;
+
     QString m_path;
+    bool m_staleTemporariesRemoved = false;
 };
 
 // Integer parsing as the INI class does it ("0x10", "$1F", decimal; anything else -> default).

@@ -1,0 +1,163 @@
+// The configurator's load and save of a full settings file (255 entries in each of the three
+// lists) against one plain read and one plain atomic write of the same bytes.
+
+#include <cstdio>
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
+
+namespace {
+
+using namespace SettingsKeys;
+
+struct FullSettings
+{
+    QList<QByteArray> sendBefore;
+    QList<QByteArray> sendAfter;
+    QList<ApplicationEntry> applications;
+};
+
+FullSettings fullSettings()
+{
+    FullSettings settings;
+    for (int i = 0; i < MaxListEntries; ++i) {
+        const QByteArray n = QByteArray::number(i).rightJustified(3, '0');
+        settings.sendBefore.append("$PSRF103,0" + QByteArray::number(i % 6) + ",00,01,01*" + n);
+        settings.sendAfter.append("$PSRF117,16*" + n);
+        settings.applications.append({"Mapa \xc5\x81\xc3\xb3\x64\xc5\xba " + n,
+                                      "C:\\Program Files\\Nawigacja " + n + "\\nav" + n + ".exe",
+                                      "--port COM3 --baud 4800 --profile \"car " + n + "\""});
+    }
+    return settings;
+}
+
+// What the configurator's load reads, in its order.
+void load(const SettingsFile& file, FullSettings& into)
+{
+    namespace D = ConfiguratorDefaults;
+    benchmark::DoNotOptimize(file.readBool(Settings, RS232Connect, D::RS232Connect));
+    benchmark::DoNotOptimize(file.readString(Settings, RS232Port, D::RS232Port));
+    benchmark::DoNotOptimize(file.readString(Settings, RS232BaudRate, D::RS232BaudRate));
+    benchmark::DoNotOptimize(file.readBool(Settings, CR, D::CR));
+    benchmark::DoNotOptimize(file.readBool(Settings, LF, D::LF));
+    benchmark::DoNotOptimize(file.readBool(Settings, SendBefore, D::SendBefore));
+    benchmark::DoNotOptimize(file.readBool(Settings, StartApplication, D::StartApplication));
+    benchmark::DoNotOptimize(file.readInteger(Settings, Interval, D::Interval));
+    benchmark::DoNotOptimize(file.readBool(Settings, SendAfter, D::SendAfter));
+    into.sendBefore = readCommandList(file, SendBeforeSection);
+    into.applications = readApplicationList(file);
+    into.sendAfter = readCommandList(file, SendAfterSection);
+}
+
+// What the configurator's OK writes, in its order.
+void save(SettingsFile& file, const FullSettings& settings)
+{
+    file.writeBool(Settings, RS232Connect, true);
+    file.writeString(Settings, RS232Port, "ttyUSB0");
+    file.writeString(Settings, RS232BaudRate, "4800");
+    file.writeBool(Settings, CR, true);
+    file.writeBool(Settings, LF, true);
+    file.writeBool(Settings, SendBefore, true);
+    file.writeBool(Settings, StartApplication, false);
+    file.writeInteger(Settings, Interval, 5);
+    file.writeBool(Settings, SendAfter, true);
+    rewriteCommandList(file, SendBeforeSection, settings.sendBefore);
+    rewriteApplicationList(file, settings.applications);
+    rewriteCommandList(file, SendAfterSection, settings.sendAfter);
+}
+
+class Folder
+{
+public:
+    Folder()
+        : m_file(m_dir.filePath(QString::fromLatin1(FileName)))
+    {
+        SettingsFile file(m_file);
+        save(file, fullSettings());
+        QFile written(m_file);
+        if (written.open(QIODevice::ReadOnly)) {
+            m_bytes = written.readAll();
+        }
+    }
+
+    const QString& file() const { return m_file; }
+    const QByteArray& bytes() const { return m_bytes; }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_file;
+    QByteArray m_bytes;
+};
+
+void settingsLoad(benchmark::State& state)
+{
+    const Folder folder;
+    const SettingsFile file(folder.file());
+    FullSettings loaded;
+    for (auto _ : state) {
+        load(file, loaded);
+    }
+    state.counters["bytes"] = folder.bytes().size();
+    if (loaded.applications.size() != MaxListEntries) {
+        state.SkipWithError("the full file did not load whole");
+    }
+}
+
+void plainRead(benchmark::State& state)
+{
+    const Folder folder;
+    const QByteArray path = QFile::encodeName(folder.file());
+    char buffer[1 << 16];
+    for (auto _ : state) {
+        const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        QByteArray bytes;
+        ssize_t count;
+        while ((count = ::read(fd, buffer, sizeof(buffer))) > 0) {
+            bytes.append(buffer, count);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+
+void settingsSave(benchmark::State& state)
+{
+    const Folder folder;
+    SettingsFile file(folder.file());
+    const FullSettings settings = fullSettings();
+    for (auto _ : state) {
+        save(file, settings);
+    }
+}
+
+// Written beside, flushed to disk, renamed over: the same promise a settings write keeps.
+void plainAtomicWrite(benchmark::State& state)
+{
+    const Folder folder;
+    for (auto _ : state) {
+        QSaveFile file(folder.file());
+        if (!file.open(QIODevice::WriteOnly) || file.write(folder.bytes()) != folder.bytes().size() || !file.commit()) {
+            state.SkipWithError("plain write failed");
+            break;
+        }
+    }
+}
+
+} // namespace
+
+BENCHMARK(settingsLoad)->Name("load")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(plainRead)->Name("plain_read")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsSave)->Name("save")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(plainAtomicWrite)->Name("plain_atomic_write")->UseRealTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

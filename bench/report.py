@@ -1,0 +1,143 @@
+"""Prints bench/run's results as one Markdown table of medians and ratios, then the decoy table."""
+
+import json
+import statistics
+import sys
+from pathlib import Path
+
+results = Path(sys.argv[1])
+repetitions = sys.argv[2]
+rows = []
+
+
+def row(what, ours, peer_name, peer, ratio, target, met):
+    verdict = "—" if met is None else ("yes" if met else "**no**")
+    rows.append(f"| {what} | {ours} | {peer_name} | {peer} | {ratio} | {target} | {verdict} |")
+
+
+def medians(path):
+    """Median real time in microseconds, and counters, of each benchmark in a JSON file."""
+    found = {}
+    for bench in json.loads(path.read_text())["benchmarks"]:
+        if bench.get("aggregate_name") != "median":
+            continue
+        scale = {"us": 1.0, "ms": 1000.0, "ns": 0.001, "s": 1e6}[bench["time_unit"]]
+        found[bench["run_name"].split("/")[0]] = (bench["real_time"] * scale, bench)
+    return found
+
+
+def ms(us):
+    return f"{us / 1000:.2f} ms" if us >= 100 else f"{us:.0f} µs"
+
+
+for level in ("ambient", "+300", "+1000"):
+    path = results / f"scan-{level}.json"
+    if not path.exists():
+        continue
+    # Other work starts and ends processes during the run: compare times per process.
+    scan = {name: (time / bench["processes"], bench) for name, (time, bench) in medians(path).items()}
+    ours, bench = scan["trovenix"]
+    processes = int(bench["processes"])
+    what = f"one scan, {level} ({processes} processes)"
+    per = f"{ms(ours * processes)} ({ours:.2f} µs/process)"
+    for peer, target, limit in (
+        ("pgrep", "≥ 10× faster", lambda r: r >= 10),
+        ("libproc2", "≥ 1.8× faster", lambda r: r >= 1.8),
+    ):
+        theirs = scan[peer][0]
+        ratio = theirs / ours
+        row(what, per, "pgrep -x per poll" if peer == "pgrep" else "libproc2 in process", ms(theirs * processes),
+            f"{ratio:.1f}× faster", target, limit(ratio))
+    floor = scan["floor"][0]
+    up_to_300 = level != "+1000"
+    row(what, per, "floor (open, read, close)", ms(floor * processes), f"{ours / floor:.2f}× the floor",
+        "≤ 1.25× the floor" if up_to_300 else "—", ours / floor <= 1.25 if up_to_300 else None)
+    costs = {}
+    for line in (results / f"costs-{level}.txt").read_text().split("\n"):
+        parts = line.split()
+        if len(parts) == 3:
+            costs[parts[0]] = (float(parts[1]), float(parts[2]))
+    calls = costs["trovenix"][0]
+    row(f"system calls per process, {level}", f"{calls:.2f}", "floor / libproc2 / pgrep -x",
+        " / ".join(f"{costs[m][0]:.2f}" for m in ("floor", "libproc2", "pgrep")), "strace -c -f", "3",
+        calls <= 3.05)
+    row(f"instructions per process (callgrind, user space), {level}", f"{costs['trovenix'][1]:.0f}",
+        "floor / libproc2 / pgrep -x", " / ".join(f"{costs[m][1]:.0f}" for m in ("floor", "libproc2", "pgrep")),
+        f"{costs['trovenix'][1] / costs['libproc2'][1]:.2f}× libproc2", "—", None)
+
+watch = {}
+if (results / "watch.txt").exists():
+    for line in (results / "watch.txt").read_text().split("\n"):
+        if line.strip():
+            key, value = line.split(maxsplit=1)
+            watch[key] = value
+if "launcher_cpu_ns" in watch:
+    seconds = float(watch["seconds"])
+    ours = float(watch["launcher_cpu_ns"]) / 1e6
+    bare = float(watch["bare_cpu_ns"]) / 1e6
+    share = ours / (seconds * 1000) * 100
+    what = f"launcher watching {seconds:.0f} s, {watch['processes']} processes, Interval 5"
+    row(what + ": CPU time", f"{ours:.1f} ms ({share:.3f} % of a core)", "bare Qt window", f"{bare:.1f} ms",
+        f"{ours / bare:.1f}× the bare window" if bare else "—", "≤ 0.05 % of a core", share <= 0.05)
+    ours_kib = float(watch["launcher_peak_kib"])
+    bare_kib = float(watch["bare_peak_kib"])
+    row(what + ": peak RSS", f"{ours_kib / 1024:.1f} MiB", "bare Qt window", f"{bare_kib / 1024:.1f} MiB",
+        f"{ours_kib / bare_kib:.2f}×", "≤ 1.2×", ours_kib / bare_kib <= 1.2)
+    if watch.get("launcher_ended") != "yes":
+        row("launcher ends after the program", "did not end", "", "", "", "ends", False)
+else:
+    row("launcher watching", "not measured: the launcher did not start the program", "", "", "", "", None)
+
+startup = {}
+if (results / "startup.txt").exists():
+    for line in (results / "startup.txt").read_text().split("\n"):
+        parts = line.split()
+        if len(parts) == 2 and int(parts[1]) > 0:
+            startup.setdefault(parts[0], []).append(int(parts[1]))
+bare = statistics.median(startup["bare"]) if "bare" in startup else None
+for kind, what, target, limit in (
+    ("chooser", "start-up to the chooser shown (Xvfb)", "≤ 1.3×", 1.3),
+    ("tray", "start-up to the tray icon shown (Xvfb, trayer)", "—", None),
+):
+    if kind in startup and bare:
+        ours = statistics.median(startup[kind])
+        row(what, ms(ours), "bare Qt window shown", ms(bare), f"{ours / bare:.2f}×", target,
+            None if limit is None else ours / bare <= limit)
+    else:
+        row(what, "not measured: no window of the launcher appeared", "bare Qt window shown",
+            ms(bare) if bare else "—", "", target, None)
+
+if (results / "settings.json").exists():
+    settings = medians(results / "settings.json")
+    for ours_name, peer_name, peer_label, limit in (
+        ("load", "plain_read", "one plain read", 50_000),
+        ("save", "plain_atomic_write", "one plain atomic write", 500_000),
+    ):
+        if ours_name not in settings:
+            row(f"configurator {ours_name}, full file", "not measured: the settings did not load whole",
+                peer_label, ms(settings[peer_name][0]) if peer_name in settings else "—", "",
+                f"≤ {limit // 1000} ms", None)
+            continue
+        ours = settings[ours_name][0]
+        theirs = settings[peer_name][0]
+        size = int(settings.get("load", (0, {}))[1].get("bytes", 0))
+        row(f"configurator {ours_name}, full file ({size} bytes)", ms(ours), peer_label, ms(theirs),
+            f"{ours / theirs:.0f}×", f"≤ {limit // 1000} ms", ours <= limit)
+
+print(f"Medians of {repetitions} repetitions, measured together in one run. Scans: CPU time (user + system, a\n"
+      "poll's own and that of the program it starts); the rest: wall-clock time.\n")
+print("| measure | Trovenix | against | peer | ratio | target | met |")
+print("|---|---|---|---|---|---|---|")
+print("\n".join(rows))
+
+decoys = results / "decoys.txt"
+if decoys.exists():
+    print("\nWhich decoys each way finds (expected: what Windows would answer for the program's file name).\n")
+    print("| decoy | asked | expected | Trovenix | pgrep -x | libproc2 |")
+    print("|---|---|---|---|---|---|")
+    for line in decoys.read_text().split("\n"):
+        if line:
+            label, asked, expected, *found = line.split("\t")
+            marks = [f + ("" if f == expected else " ✗") for f in found]
+            label = label.replace("\\", "\\\\")
+            print(f"| {label} | `{asked}` | {expected} | {' | '.join(marks)} |")
