@@ -86,7 +86,7 @@ if "launcher_cpu_ns" in watch:
     if watch.get("launcher_ended") != "yes":
         row("launcher ends after the program", "did not end", "", "", "", "ends", False)
 else:
-    row("launcher watching", "not measured: the launcher did not start the program", "", "", "", "", None)
+    row("launcher watching", "not measured: the launcher ended before the watch", "", "", "", "", None)
 
 startup = {}
 if (results / "startup.txt").exists():
