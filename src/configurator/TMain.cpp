@@ -1,10 +1,374 @@
 #include "configurator/TMain.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QShortcut>
+#include <QShowEvent>
+
+#include "configurator/FileDialogs.h"
+#include "configurator/ListLimit.h"
+#include "configurator/TSelectApplication.h"
+#include "configurator/WindowStyle.h"
+#include "platform/ProgramIcon.h"
+#include "platform/Prompts.h"
+#include "platform/SerialPortNames.h"
+#include "settings/SettingsError.h"
+#include "settings/SettingsKeys.h"
+#include "settings/TextCodec.h"
+
+#include "ui_TMain.h"
+
+using namespace Qt::StringLiterals;
+
 namespace Configurator {
 
-TMain::TMain(QWidget* parent)
-    : QWidget(parent)
+const QString ApplicationTitle = u"Trovenix - Konfigurator"_s;
+
+namespace {
+
+namespace Keys = SettingsKeys;
+namespace Defaults = SettingsKeys::ConfiguratorDefaults;
+
+constexpr int IconSize = 16;
+
+void setAllEnabled(std::initializer_list<QWidget*> controls, bool enabled)
 {
+    for (QWidget* control : controls) {
+        control->setEnabled(enabled);
+    }
+}
+
+} // namespace
+
+TMain::TMain(Prompts& prompts,
+             SerialPortNames& serialPortNames,
+             ProgramIcon& programIcon,
+             FileDialogs& fileDialogs,
+             const QString& folder,
+             QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TMain>())
+    , m_prompts(prompts)
+    , m_programIcon(programIcon)
+    , m_settingsPath(QDir(folder).filePath(QString::fromLatin1(Keys::FileName)))
+{
+    ui->setupUi(this);
+    applyToolWindowStyle(this, QSize(400, 420), true);
+
+    m_sendBefore = std::make_unique<CommandListEditor>(
+        CommandListEditor::Controls {
+            ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeEdit, ui->SendBeforeDelete, ui->SendBeforeCommands},
+        prompts);
+    m_sendAfter = std::make_unique<CommandListEditor>(
+        CommandListEditor::Controls {
+            ui->SendAfterText, ui->SendAfterAdd, ui->SendAfterEdit, ui->SendAfterDelete, ui->SendAfterCommands},
+        prompts);
+    ui->ApplicationList->setColumns({u"Nazwa"_s, u"Ścieżka"_s, u"Parametry"_s}, true);
+
+    // The port list is built once; "COM1" is preselected when the system has it.
+    ui->Port->addItems(serialPortNames.names());
+    ui->Port->setCurrentIndex(-1);
+    for (int i = 0; i < ui->Port->count(); ++i) {
+        if (ui->Port->itemText(i).compare(u"COM1"_s, Qt::CaseInsensitive) == 0) {
+            ui->Port->setCurrentIndex(i);
+            break;
+        }
+    }
+
+    for (QCheckBox* box : {ui->Connect, ui->SendBefore, ui->StartApplication, ui->SendAfter}) {
+        connect(box, &QCheckBox::toggled, this, &TMain::ConnectClick);
+    }
+    connect(ui->OK, &QPushButton::clicked, this, &TMain::OKClick);
+    connect(ui->Cancel, &QPushButton::clicked, this, &TMain::CancelClick);
+    connect(ui->Help, &QPushButton::clicked, this, &TMain::HelpClick);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, ui->Cancel, &QPushButton::click);
+
+    connect(ui->SendBeforeAdd, &QToolButton::clicked, this, &TMain::SendBeforeAddClick);
+    connect(ui->SendBeforeText, &QLineEdit::returnPressed, this, [this] { SendBeforeTextKeyPress(QChar(u'\r')); });
+    connect(ui->SendBeforeEdit, &QToolButton::clicked, this, &TMain::SendBeforeEditClick);
+    connect(ui->SendBeforeDelete, &QToolButton::clicked, this, &TMain::SendBeforeDeleteClick);
+    connect(ui->SendBeforeCommands, &ReportList::rowSelectionChanged, this, &TMain::SendBeforeCommandsSelectItem);
+    connect(ui->SendBeforeCommands, &ReportList::listClicked, this, &TMain::SendBeforeCommandsClick);
+
+    connect(ui->SendAfterAdd, &QToolButton::clicked, this, &TMain::SendAfterAddClick);
+    connect(ui->SendAfterText, &QLineEdit::returnPressed, this, [this] { SendAfterTextKeyPress(QChar(u'\r')); });
+    connect(ui->SendAfterEdit, &QToolButton::clicked, this, &TMain::SendAfterEditClick);
+    connect(ui->SendAfterDelete, &QToolButton::clicked, this, &TMain::SendAfterDeleteClick);
+    connect(ui->SendAfterCommands, &ReportList::rowSelectionChanged, this, &TMain::SendAfterCommandsSelectItem);
+    connect(ui->SendAfterCommands, &ReportList::listClicked, this, &TMain::SendAfterCommandsClick);
+
+    connect(ui->ApplicationAdd, &QToolButton::clicked, this, &TMain::ApplicationAddClick);
+    connect(ui->ApplicationEdit, &QToolButton::clicked, this, &TMain::ApplicationEditClick);
+    connect(ui->ApplicationDelete, &QToolButton::clicked, this, &TMain::ApplicationDeleteClick);
+    connect(ui->ApplicationList, &ReportList::rowSelectionChanged, this, &TMain::ApplicationListSelectItem);
+    connect(ui->ApplicationList, &ReportList::listClicked, this, &TMain::ApplicationListClick);
+
+    FormCreate();
+
+    SelectApplication = new TSelectApplication(prompts, fileDialogs, this);
+    connect(SelectApplication, &TSelectApplication::entryAccepted, this, &TMain::SelectApplicationAccepted);
+}
+
+TMain::~TMain() = default;
+
+void TMain::FormCreate()
+{
+    try {
+        loadSettings();
+    } catch (const SettingsError& error) {
+        m_prompts.showUnexpectedError(error.text(), ApplicationTitle);
+    }
+}
+
+void TMain::loadSettings()
+{
+    m_settings.open(m_settingsPath);
+
+    ui->Connect->setChecked(m_settings.readBool(Keys::Settings, Keys::RS232Connect, Defaults::RS232Connect));
+    const QString storedPort
+        = textFromBytes(m_settings.readString(Keys::Settings, Keys::RS232Port, Defaults::RS232Port));
+    const QString storedBaudRate
+        = textFromBytes(m_settings.readString(Keys::Settings, Keys::RS232BaudRate, Defaults::RS232BaudRate));
+    ui->CR->setChecked(m_settings.readBool(Keys::Settings, Keys::CR, Defaults::CR));
+    ui->LF->setChecked(m_settings.readBool(Keys::Settings, Keys::LF, Defaults::LF));
+    ui->SendBefore->setChecked(m_settings.readBool(Keys::Settings, Keys::SendBefore, Defaults::SendBefore));
+    ui->StartApplication->setChecked(
+        m_settings.readBool(Keys::Settings, Keys::StartApplication, Defaults::StartApplication));
+    ui->Interval->setValue(m_settings.readInteger(Keys::Settings, Keys::Interval, Defaults::Interval));
+    ui->SendAfter->setChecked(m_settings.readBool(Keys::Settings, Keys::SendAfter, Defaults::SendAfter));
+
+    for (int i = 0; i < ui->Port->count(); ++i) {
+        if (ui->Port->itemText(i) == storedPort) {
+            ui->Port->setCurrentIndex(i);
+        }
+    }
+    for (int i = 0; i < ui->BaudRate->count(); ++i) {
+        if (ui->BaudRate->itemText(i) == storedBaudRate) {
+            ui->BaudRate->setCurrentIndex(i);
+        }
+    }
+    // Nothing reads the number back, so a text that is not one is reported and the load goes on:
+    // stopping here would leave the lists empty for the next OK to write.
+    bool isNumber = false;
+    storedBaudRate.toInt(&isNumber);
+    if (!isNumber) {
+        m_prompts.showUnexpectedError(u"'%1' is not a valid integer value"_s.arg(storedBaudRate), ApplicationTitle);
+    }
+
+    m_sendBefore->setCommands(Keys::readCommandList(m_settings, Keys::SendBeforeSection));
+    for (const Keys::ApplicationEntry& entry : Keys::readApplicationList(m_settings)) {
+        appendApplication(textFromBytes(entry.name), textFromBytes(entry.path), textFromBytes(entry.parameters));
+    }
+    m_sendAfter->setCommands(Keys::readCommandList(m_settings, Keys::SendAfterSection));
+
+    ConnectClick();
+}
+
+void TMain::ConnectClick()
+{
+    const bool connected = ui->Connect->isChecked();
+    setAllEnabled({ui->Port, ui->BaudRate, ui->CR, ui->LF, ui->SendBefore}, connected);
+    const bool sendBefore = connected && ui->SendBefore->isChecked();
+    setAllEnabled({ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeCommands}, sendBefore);
+    const bool startApplication = ui->StartApplication->isChecked();
+    setAllEnabled({ui->ApplicationList, ui->ApplicationAdd, ui->Interval}, startApplication);
+    ui->SendAfter->setEnabled(connected);
+    const bool sendAfter = connected && ui->SendAfter->isChecked();
+    setAllEnabled({ui->SendAfterText, ui->SendAfterAdd, ui->SendAfterCommands}, sendAfter);
+}
+
+void TMain::OKClick()
+{
+    // A number typed out of range is brought to the nearest bound, as leaving the box would do.
+    ui->Interval->interpretText();
+    try {
+        saveSettings();
+    } catch (const SettingsError& error) {
+        m_prompts.showUnexpectedError(error.text(), ApplicationTitle);
+        return;
+    }
+    m_settings.release();
+    emit endRequested();
+}
+
+void TMain::saveSettings()
+{
+    m_settings.writeBool(Keys::Settings, Keys::RS232Connect, ui->Connect->isChecked());
+    m_settings.writeString(Keys::Settings, Keys::RS232Port, bytesFromText(ui->Port->currentText()));
+    m_settings.writeString(Keys::Settings, Keys::RS232BaudRate, bytesFromText(ui->BaudRate->currentText()));
+    m_settings.writeBool(Keys::Settings, Keys::CR, ui->CR->isChecked());
+    m_settings.writeBool(Keys::Settings, Keys::LF, ui->LF->isChecked());
+    m_settings.writeBool(Keys::Settings, Keys::SendBefore, ui->SendBefore->isChecked());
+    m_settings.writeBool(Keys::Settings, Keys::StartApplication, ui->StartApplication->isChecked());
+    m_settings.writeInteger(Keys::Settings, Keys::Interval, ui->Interval->value());
+    m_settings.writeBool(Keys::Settings, Keys::SendAfter, ui->SendAfter->isChecked());
+
+    Keys::rewriteCommandList(m_settings, Keys::SendBeforeSection, m_sendBefore->commands());
+    QList<Keys::ApplicationEntry> applications;
+    const ReportList* list = ui->ApplicationList;
+    for (int row = 0; row < list->rowCount(); ++row) {
+        applications.append(
+            {bytesFromText(list->text(row, 0)), bytesFromText(list->text(row, 1)), bytesFromText(list->text(row, 2))});
+    }
+    Keys::rewriteApplicationList(m_settings, applications);
+    Keys::rewriteCommandList(m_settings, Keys::SendAfterSection, m_sendAfter->commands());
+}
+
+void TMain::CancelClick()
+{
+    emit endRequested();
+}
+
+void TMain::HelpClick()
+{
+    m_prompts.ask({u"Będzie w następnej wersji"_s, ApplicationTitle, Prompts::Icon::None});
+}
+
+void TMain::SendBeforeAddClick()
+{
+    m_sendBefore->addClick();
+}
+
+void TMain::SendBeforeTextKeyPress(QChar key)
+{
+    m_sendBefore->textKeyPress(key);
+}
+
+void TMain::SendBeforeEditClick()
+{
+    m_sendBefore->editClick();
+}
+
+void TMain::SendBeforeDeleteClick()
+{
+    m_sendBefore->deleteClick();
+}
+
+void TMain::SendBeforeCommandsSelectItem(int row)
+{
+    m_sendBefore->commandsSelectItem(row);
+}
+
+void TMain::SendBeforeCommandsClick()
+{
+    m_sendBefore->commandsClick();
+}
+
+void TMain::SendAfterAddClick()
+{
+    m_sendAfter->addClick();
+}
+
+void TMain::SendAfterTextKeyPress(QChar key)
+{
+    m_sendAfter->textKeyPress(key);
+}
+
+void TMain::SendAfterEditClick()
+{
+    m_sendAfter->editClick();
+}
+
+void TMain::SendAfterDeleteClick()
+{
+    m_sendAfter->deleteClick();
+}
+
+void TMain::SendAfterCommandsSelectItem(int row)
+{
+    m_sendAfter->commandsSelectItem(row);
+}
+
+void TMain::SendAfterCommandsClick()
+{
+    m_sendAfter->commandsClick();
+}
+
+void TMain::ApplicationAddClick()
+{
+    if (!acceptsAnotherRow(ui->ApplicationList->rowCount(), m_prompts)) {
+        return;
+    }
+    EditIndex = -1;
+    SelectApplication->showModal(true);
+}
+
+void TMain::ApplicationEditClick()
+{
+    // Edits the selected row, starting from what is stored in it, whatever the dialog last showed.
+    const int row = ui->ApplicationList->selectedRow();
+    if (row < 0) {
+        return;
+    }
+    ApplicationListSelectItem(row);
+    SelectApplication->showModal(false);
+}
+
+void TMain::ApplicationDeleteClick()
+{
+    const int row = ui->ApplicationList->selectedRow();
+    if (row >= 0) {
+        ui->ApplicationList->removeRowQuietly(row);
+    }
+}
+
+void TMain::ApplicationListSelectItem(int row)
+{
+    setApplicationEditButtonsEnabled(true);
+    EditIndex = qint16(row);
+    const ReportList* list = ui->ApplicationList;
+    SelectApplication->setFields(list->text(row, 0), list->text(row, 1), list->text(row, 2));
+}
+
+void TMain::ApplicationListClick()
+{
+    if (ui->ApplicationList->selectedRow() < 0) {
+        setApplicationEditButtonsEnabled(false);
+    }
+}
+
+void TMain::SelectApplicationAccepted(const QString& name, const QString& path, const QString& parameters)
+{
+    if (EditIndex == -1) {
+        appendApplication(name, path, parameters);
+        return;
+    }
+    const int row = ui->ApplicationList->selectedRow();
+    if (row < 0) {
+        return;
+    }
+    ReportList* list = ui->ApplicationList;
+    list->setText(row, 0, name);
+    list->setText(row, 1, path);
+    list->setText(row, 2, parameters);
+    list->item(row, 0)->setIcon(m_programIcon.iconFor(path, IconSize));
+}
+
+void TMain::appendApplication(const QString& name, const QString& path, const QString& parameters)
+{
+    // The path is not checked: a program that is gone simply shows no icon.
+    ui->ApplicationList->appendRow({name, path, parameters}, m_programIcon.iconFor(path, IconSize));
+}
+
+void TMain::setApplicationEditButtonsEnabled(bool enabled)
+{
+    ui->ApplicationEdit->setEnabled(enabled);
+    ui->ApplicationDelete->setEnabled(enabled);
+}
+
+void TMain::closeEvent(QCloseEvent* event)
+{
+    event->accept();
+    emit endRequested();
+}
+
+void TMain::showEvent(QShowEvent* event)
+{
+    if (!event->spontaneous()) {
+        centreOnDesktop(this);
+    }
+    QWidget::showEvent(event);
 }
 
 } // namespace Configurator

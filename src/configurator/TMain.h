@@ -1,15 +1,97 @@
 #pragma once
 
+#include <memory>
+
 #include <QWidget>
+
+#include "configurator/CommandListEditor.h"
+#include "settings/SettingsFile.h"
+
+class ProgramIcon;
+class Prompts;
+class SerialPortNames;
+
+namespace Ui {
+class TMain;
+}
 
 namespace Configurator {
 
+class FileDialogs;
+class TSelectApplication;
+
+// "Trovenix - Konfigurator": the application title, the main window's caption and the caption of
+// the unexpected-error box.
+extern const QString ApplicationTitle;
+
+// The configurator's window. Creating it loads the settings file in the given folder; OK writes
+// every key the configurator owns and asks the application to end; Anuluj, Esc and the close
+// button ask it to end without writing.
 class TMain final : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TMain(QWidget* parent = nullptr);
+    TMain(Prompts& prompts,
+          SerialPortNames& serialPortNames,
+          ProgramIcon& programIcon,
+          FileDialogs& fileDialogs,
+          const QString& folder,
+          QWidget* parent = nullptr);
+    ~TMain() override;
+
+    void FormCreate();
+    void ConnectClick();
+    void OKClick();
+    void CancelClick();
+    void HelpClick();
+
+    void SendBeforeAddClick();
+    void SendBeforeTextKeyPress(QChar key);
+    void SendBeforeEditClick();
+    void SendBeforeDeleteClick();
+    void SendBeforeCommandsSelectItem(int row);
+    void SendBeforeCommandsClick();
+
+    void SendAfterAddClick();
+    void SendAfterTextKeyPress(QChar key);
+    void SendAfterEditClick();
+    void SendAfterDeleteClick();
+    void SendAfterCommandsSelectItem(int row);
+    void SendAfterCommandsClick();
+
+    void ApplicationAddClick();
+    void ApplicationEditClick();
+    void ApplicationDeleteClick();
+    void ApplicationListSelectItem(int row);
+    void ApplicationListClick();
+
+    TSelectApplication* selectApplication() const { return SelectApplication; }
+
+signals:
+    void endRequested();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void loadSettings();
+    void saveSettings();
+    void appendApplication(const QString& name, const QString& path, const QString& parameters);
+    void SelectApplicationAccepted(const QString& name, const QString& path, const QString& parameters);
+    void setApplicationEditButtonsEnabled(bool enabled);
+
+    std::unique_ptr<Ui::TMain> ui;
+    Prompts& m_prompts;
+    ProgramIcon& m_programIcon;
+    QString m_settingsPath;
+    SettingsFile m_settings;
+    std::unique_ptr<CommandListEditor> m_sendBefore;
+    std::unique_ptr<CommandListEditor> m_sendAfter;
+    TSelectApplication* SelectApplication = nullptr;
+    // -1: the dialog adds a program; otherwise it edits the selected row.
+    qint16 EditIndex = -1;
 };
 
 } // namespace Configurator

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QMargins>
 #include <QRect>
 #include <QString>
@@ -10,6 +11,7 @@
 #include "launcher/LauncherServices.h"
 #include "settings/SettingsFile.h"
 
+class QFrame;
 class QPushButton;
 
 namespace Ui {
@@ -97,8 +99,20 @@ private:
     bool m_sessionEnding = false;
 
     // --- receiver
+    void sendCommand(const QByteArray& list, int index, bool switchingOff);
+    // The port name as configured, for the messages about the port.
+    QString m_receiverPortName;
+    // Tests reach the settings without the rest of start-up.
+    friend struct ReceiverTestAccess;
 
     // --- chooser
+    struct ChooserRow
+    {
+        QFrame* panel;
+        QPushButton* button;
+    };
+    // Built once at start-up, in index order; never removed.
+    QList<ChooserRow> m_chooserRows;
 
     Services m_services;
     QString m_folder;

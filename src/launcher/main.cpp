@@ -7,25 +7,10 @@
 #include "platform/ProcessTable.h"
 #include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
-#include "platform/ReceiverPort.h"
+#include "platform/SerialReceiverPort.h"
 #include "platform/ShellOpen.h"
 #include "platform/Sleeper.h"
 #include "platform/SystemTrayIcon.h"
-
-namespace {
-
-// Stands in until the serial port of the receiver is built in: every open fails.
-class NoReceiverPort final : public ReceiverPort
-{
-public:
-    bool open(const QString&, int) override { return false; }
-    bool isOpen() const override { return false; }
-    void write(const QByteArray&) override { }
-    QByteArray read(int) override { return {}; }
-    void close() override { }
-};
-
-} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -40,7 +25,7 @@ int main(int argc, char* argv[])
     SystemShellOpen shell;
     ThreadSleeper sleeper;
     SystemTrayIcon tray;
-    NoReceiverPort port;
+    SerialReceiverPort port;
     FileProgramIcon icons;
     const auto screenSize = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();

@@ -171,6 +171,9 @@ int PtyReceiver::step(int timeoutMs)
             m_commands.append(command);
             number = int(m_commands.size());
         }
+        if (m_onCommand) {
+            m_onCommand(command);
+        }
         if (number == m_closeAfter) {
             closeMaster();
             return int(completed.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -48,6 +49,8 @@ public:
     // On receiving command number `count` (counted from 1) the master is closed, unanswered: the
     // receiver is pulled out.
     void closeAfterCommands(int count) { m_closeAfter = count; }
+    // Called on the receiver's thread with each command as it completes, before it is answered.
+    void setOnCommand(std::function<void(const QByteArray&)> onCommand) { m_onCommand = std::move(onCommand); }
 
     // Runs the receiver on its own thread until stop() or destruction.
     void start();
@@ -88,6 +91,7 @@ private:
     QList<Answer> m_script;
     Answer m_defaultAnswer = none();
     int m_closeAfter = 0;
+    std::function<void(const QByteArray&)> m_onCommand;
     int m_pauseMs = 40;
 
     mutable std::mutex m_mutex;

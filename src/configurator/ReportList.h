@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QStringList>
+#include <QTableWidget>
+
+namespace Configurator {
+
+// A list of rows in report style: grid lines, whole-row single selection, no editing in place,
+// columns sharing the list's width, and the selection as visible without the focus as with it.
+//
+// rowSelectionChanged is raised once for every row that loses the selection and then once for
+// every row that gains it; listClicked after a mouse click into the list, once the click has
+// changed the selection. A click on the empty part of the list clears the selection.
+class ReportList final : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ReportList(QWidget* parent = nullptr);
+
+    void setColumns(const QStringList& captions, bool headerVisible);
+    // Appends a row with these texts, the first one its caption; returns its index.
+    int appendRow(const QStringList& texts, const QIcon& icon = QIcon());
+    QString text(int row, int column = 0) const;
+    void setText(int row, int column, const QString& text);
+    // The selected row, or -1.
+    int selectedRow() const;
+    // Removes the row without raising rowSelectionChanged.
+    void removeRowQuietly(int row);
+
+signals:
+    void rowSelectionChanged(int row);
+    void listClicked();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
+
+    bool m_quiet = false;
+};
+
+} // namespace Configurator

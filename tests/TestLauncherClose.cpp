@@ -1,0 +1,306 @@
+#include <QTest>
+
+#include "LauncherHarness.h"
+#include "platform/SystemTrayIcon.h"
+
+using namespace Qt::StringLiterals;
+using Answer = Prompts::Answer;
+
+namespace {
+
+enum class State { ChooserShown, ChooserHidden, TrayOnly, Watching, Closing };
+
+const QByteArray Chooser = "[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=-1\r\n";
+const QByteArray TrayOnly = "[Settings]\r\nStartApplication=0\r\n";
+
+} // namespace
+
+class TestLauncherClose final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void trayClick_data();
+    void trayClick();
+    void everyWayOfEnding_data();
+    void everyWayOfEnding();
+    void sendAfterOnlyWithAnOpenPort_data();
+    void sendAfterOnlyWithAnOpenPort();
+    void closeOrder();
+    void questionAnsweredAfterThePollClosed();
+    void geometryTrayOnlyAtANewResolution();
+    void geometryAfterAMoveAndAHide();
+    void geometryAfterAResolutionChange();
+    void failedGeometryWrite();
+    void systemTrayIcon();
+};
+
+void TestLauncherClose::trayClick_data()
+{
+    QTest::addColumn<State>("state");
+    QTest::addColumn<Answer>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("visibleAfter");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("choosing, shown: hides") << State::ChooserShown << Answer::Yes << false << false << false;
+    QTest::newRow("choosing, hidden: shows") << State::ChooserHidden << Answer::Yes << false << true << false;
+    QTest::newRow("tray-only, No") << State::TrayOnly << Answer::No << true << false << false;
+    QTest::newRow("tray-only, Yes") << State::TrayOnly << Answer::Yes << true << false << true;
+    QTest::newRow("watching, No") << State::Watching << Answer::No << true << false << false;
+    QTest::newRow("watching, Yes") << State::Watching << Answer::Yes << true << false << true;
+    QTest::newRow("closing: nothing") << State::Closing << Answer::Yes << false << false << true;
+}
+
+void TestLauncherClose::trayClick()
+{
+    QFETCH(State, state);
+    QFETCH(Answer, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, visibleAfter);
+    QFETCH(bool, ends);
+
+    LauncherHarness h;
+    if (state == State::Watching) {
+        h.writeSettings(
+            "[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nPath[0]=C:\\Nav\\navi.exe\r\n");
+        h.processes.running = QStringList({u"navi.exe"_s});
+    } else {
+        h.writeSettings(state == State::TrayOnly ? TrayOnly : Chooser);
+    }
+    Launcher::TMain& main = h.start();
+    if (state == State::ChooserHidden) {
+        h.tray.hideMainWindow();
+    } else if (state == State::Closing) {
+        main.Zakocz1Click();
+    }
+    h.prompts.answers = {answer};
+    const QByteArray before = h.settings();
+
+    emit h.tray.clicked();
+
+    QCOMPARE(h.prompts.shown.size(), asked ? 1 : 0);
+    if (asked) {
+        const Prompts::Prompt& prompt = h.prompts.shown.first();
+        QCOMPARE(prompt.text, u"Czy chcesz wyłączyć GPS?"_s);
+        QCOMPARE(prompt.caption, u"Trovenix"_s);
+        QCOMPARE(prompt.icon, Prompts::Icon::Information);
+        QCOMPARE(prompt.buttons, Prompts::Buttons::YesNo);
+        QCOMPARE(prompt.defaultAnswer, Answer::Yes);
+    }
+    QCOMPARE(main.isVisible(), visibleAfter);
+    QCOMPARE(h.ended(), ends ? 1 : 0);
+    if (!ends) {
+        QCOMPARE(h.settings(), before);
+    }
+}
+
+void TestLauncherClose::everyWayOfEnding_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<std::function<void(LauncherHarness&)>>("end");
+
+    QTest::newRow("the poll") << QByteArray("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\n"
+                                            "Path[0]=/nav/gone\r\n")
+                              << std::function<void(LauncherHarness&)>(
+                                     [](LauncherHarness& h) { h.main->TimerTimer(); });
+    QTest::newRow("tray Yes") << TrayOnly << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
+        h.prompts.answers = {Answer::Yes};
+        emit h.tray.clicked();
+    });
+    QTest::newRow("Zakończ") << Chooser << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
+        emit h.tray.exitChosen();
+    });
+    QTest::newRow("the window's close box")
+        << Chooser << std::function<void(LauncherHarness&)>([](LauncherHarness& h) { h.main->close(); });
+}
+
+void TestLauncherClose::everyWayOfEnding()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(std::function<void(LauncherHarness&)>, end);
+
+    LauncherHarness h;
+    h.writeSettings(settings);
+    Launcher::TMain& main = h.start();
+    const QRect outer = main.frameGeometry();
+
+    end(h);
+
+    QCOMPARE(h.ended(), 1);
+    QCOMPARE(h.settings(), settings + geometrySection(h.screen, outer));
+}
+
+void TestLauncherClose::sendAfterOnlyWithAnOpenPort_data()
+{
+    QTest::addColumn<bool>("portOpen");
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("sent");
+
+    const QByteArray list = "[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n";
+    QTest::newRow("port open, list due") << true << "[Settings]\r\nSendAfter=1\r\n" + list << true;
+    QTest::newRow("port closed") << false << "[Settings]\r\nSendAfter=1\r\n" + list << false;
+    QTest::newRow("switch off") << true << "[Settings]\r\nSendAfter=0\r\n" + list << false;
+    QTest::newRow("empty list") << true << QByteArray("[Settings]\r\nSendAfter=1\r\n[SendAfter]\r\nCount=0\r\n")
+                                << false;
+}
+
+void TestLauncherClose::sendAfterOnlyWithAnOpenPort()
+{
+    QFETCH(bool, portOpen);
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, sent);
+
+    LauncherHarness h;
+    h.writeSettings(settings);
+    Launcher::TMain& main = h.start();
+    h.port.opened = portOpen;
+    main.Zakocz1Click();
+
+    QCOMPARE(h.port.written, sent ? QList<QByteArray>({"OFF"}) : QList<QByteArray>());
+    QVERIFY(!h.port.isOpen());
+    QCOMPARE(h.ended(), 1);
+}
+
+void TestLauncherClose::closeOrder()
+{
+    LauncherHarness h;
+    const QByteArray settings = "[Settings]\r\nSendAfter=1\r\n[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n";
+    h.writeSettings(settings);
+    Launcher::TMain& main = h.start();
+    h.port.opened = true;
+    QList<QByteArray> writtenAtClose;
+    QByteArray fileAtClose;
+    h.port.onClose = [&] {
+        writtenAtClose = h.port.written;
+        fileAtClose = h.settings();
+        // Close requests that arrive while the sequence runs end nowhere.
+        main.close();
+        emit h.tray.exitChosen();
+        emit h.tray.clicked();
+    };
+
+    main.close();
+    main.close();
+
+    QCOMPARE(writtenAtClose, QList<QByteArray>({"OFF"}));
+    QCOMPARE(fileAtClose, settings);
+    QCOMPARE(h.port.closes, 1);
+    QCOMPARE(h.settings(), settings + geometrySection(h.screen, QRect(0, 0, 240, 200)));
+    QVERIFY(h.prompts.shown.isEmpty());
+    QCOMPARE(h.ended(), 1);
+}
+
+void TestLauncherClose::questionAnsweredAfterThePollClosed()
+{
+    LauncherHarness h;
+    const QByteArray settings = "[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nPath[0]=/nav/navi\r\n";
+    h.writeSettings(settings);
+    h.processes.running = QStringList({u"navi"_s});
+    Launcher::TMain& main = h.start();
+    const QByteArray marker = "[Window 1024x768]\r\nLeft=7\r\nTop=7\r\nWidth=7\r\nHeight=7\r\n";
+    h.prompts.answers = {Answer::Yes};
+    h.prompts.onAsk = [&](const Prompts::Prompt&) {
+        // While the question is open the program ends and the poll closes the launcher.
+        h.processes.running.clear();
+        main.TimerTimer();
+        QCOMPARE(h.ended(), 1);
+        h.writeSettings(settings + marker);
+    };
+
+    emit h.tray.clicked();
+
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.ended(), 1);
+    QCOMPARE(h.settings(), settings + marker);
+}
+
+void TestLauncherClose::geometryTrayOnlyAtANewResolution()
+{
+    LauncherHarness h;
+    h.screen = QSize(1366, 768);
+    const QByteArray settings = TrayOnly + "[Window 1024x768]\r\nLeft=300\r\nTop=200\r\nWidth=400\r\nHeight=300\r\n";
+    h.writeSettings(settings);
+    h.start().Zakocz1Click();
+    QCOMPARE(h.settings(), settings + "[Window 1366x768]\r\nLeft=0\r\nTop=0\r\nWidth=240\r\nHeight=200\r\n");
+}
+
+void TestLauncherClose::geometryAfterAMoveAndAHide()
+{
+    LauncherHarness h;
+    const QByteArray settings = Chooser + "[Window 1024x768]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n";
+    h.writeSettings(settings);
+    Launcher::TMain& main = h.start();
+    main.move(333, 222);
+    main.resize(280, 230);
+    h.tray.hideMainWindow();
+    QVERIFY(!main.isVisible());
+    main.Zakocz1Click();
+    QCOMPARE(h.settings(), Chooser + "[Window 1024x768]\r\nLeft=333\r\nTop=222\r\nWidth=280\r\nHeight=230\r\n");
+}
+
+void TestLauncherClose::geometryAfterAResolutionChange()
+{
+    LauncherHarness h;
+    const QByteArray settings = Chooser + "[Window 1024x768]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n";
+    h.writeSettings(settings);
+    Launcher::TMain& main = h.start();
+    h.screen = QSize(1920, 1080);
+    main.close();
+    QCOMPARE(h.settings(), settings + "[Window 1920x1080]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n");
+}
+
+void TestLauncherClose::failedGeometryWrite()
+{
+    LauncherHarness h;
+    h.writeSettings(TrayOnly);
+    Launcher::TMain& main = h.start();
+    // A folder where the file was: no write can replace it, whoever runs the test.
+    QVERIFY(QFile::remove(h.settingsPath()));
+    QVERIFY(QDir(h.folder()).mkdir(u"Trovenix.ini"_s));
+    h.prompts.onAsk = [&](const Prompts::Prompt&) {
+        main.Zakocz1Click();
+        emit h.tray.clicked();
+    };
+
+    main.Zakocz1Click();
+
+    QCOMPARE(h.prompts.shown.size(), 1);
+    const Prompts::Prompt& prompt = h.prompts.shown.first();
+    QCOMPARE(prompt.text, u"Unable to write to "_s + h.settingsPath() + u'.');
+    QCOMPARE(prompt.caption, u"Trovenix"_s);
+    QCOMPARE(prompt.icon, Prompts::Icon::Error);
+    QCOMPARE(prompt.buttons, Prompts::Buttons::Ok);
+    QCOMPARE(h.ended(), 1);
+}
+
+void TestLauncherClose::systemTrayIcon()
+{
+    SystemTrayIcon tray;
+    QSignalSpy clicks(&tray, &TrayIcon::clicked);
+    // A double-click comes as a click and a double-click: one call.
+    tray.activate(QSystemTrayIcon::Trigger);
+    tray.activate(QSystemTrayIcon::DoubleClick);
+    tray.activate(QSystemTrayIcon::Context);
+    tray.activate(QSystemTrayIcon::MiddleClick);
+    QCOMPARE(clicks.count(), 1);
+
+    QWidget window;
+    tray.hideMainWindow();
+    tray.showMainWindow();
+    QVERIFY(!window.isVisible());
+
+    tray.setMainWindow(&window);
+    tray.showMainWindow();
+    QVERIFY(window.isVisible());
+    window.showMinimized();
+    QTRY_VERIFY(!window.isVisible());
+    tray.showMainWindow();
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
+    tray.hideMainWindow();
+    QVERIFY(!window.isVisible());
+}
+
+QTEST_MAIN(TestLauncherClose)
+#include "TestLauncherClose.moc"

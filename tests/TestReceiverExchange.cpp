@@ -1,0 +1,421 @@
+#include <memory>
+
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "launcher/TMain.h"
+#include "platform/SerialReceiverPort.h"
+#include "settings/SettingsKeys.h"
+#include "support/FakeProcessTable.h"
+#include "support/FakeProgramIcon.h"
+#include "support/FakePrompts.h"
+#include "support/FakeShellOpen.h"
+#include "support/FakeSleeper.h"
+#include "support/FakeTrayIcon.h"
+#include "support/LineSettings.h"
+#include "support/PtyReceiver.h"
+#include "support/ReceiverTestAccess.h"
+#include "support/RecordingReceiverPort.h"
+
+using namespace Qt::StringLiterals;
+using Launcher::TMain;
+
+namespace {
+
+const QString SwitchedOn = u"Odbiornik GPS został włączony."_s;
+const QString SwitchedOff = u"Odbiornik GPS został wyłączony."_s;
+
+// A launcher window with fakes for everything but the serial port, and a pseudo-terminal receiver
+// that answers each command while the launcher sleeps after writing it.
+struct Rig
+{
+    Rig()
+    {
+        sleeper.onSleep = [this](int milliseconds) {
+            if (milliseconds == 100) {
+                receiver.answerNext();
+            }
+        };
+    }
+
+    // [Settings] for the receiver's port, then `more` as it stands.
+    void writeSettings(const QByteArray& settings, const QByteArray& more = QByteArray())
+    {
+        QFile file(folder.filePath(u"Trovenix.ini"_s));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QByteArray("[Settings]\r\nRS232Connect=") + (connect ? "1" : "0") + "\r\n" + settings + more);
+    }
+    QByteArray portLine() const { return "RS232Port=" + receiver.slavePath().toLocal8Bit() + "\r\n"; }
+
+    TMain& window()
+    {
+        if (!m_window) {
+            m_window = std::make_unique<TMain>(services, folder.path() + u'/');
+            Launcher::ReceiverTestAccess::openSettings(*m_window);
+        }
+        return *m_window;
+    }
+    // A window that opens its settings itself, in start-up.
+    TMain& startUp()
+    {
+        m_window = std::make_unique<TMain>(services, folder.path() + u'/');
+        m_window->FormCreate();
+        return *m_window;
+    }
+    QByteArray settingsBytes() const
+    {
+        QFile file(folder.filePath(u"Trovenix.ini"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir folder;
+    PtyReceiver receiver;
+    bool connect = true;
+    FakePrompts prompts;
+    FakeProcessTable processes;
+    FakeShellOpen shell;
+    FakeSleeper sleeper;
+    FakeTrayIcon tray;
+    SerialReceiverPort port;
+    FakeProgramIcon icons;
+    RecordingReceiverPort recorder {port};
+    Launcher::Services services {
+        prompts, processes, shell, sleeper, tray, recorder, icons, [] { return QSize(1024, 768); }};
+
+private:
+    std::unique_ptr<TMain> m_window;
+};
+
+QStringList balloonTexts(const FakeTrayIcon& tray)
+{
+    QStringList texts;
+    for (const FakeTrayIcon::Balloon& balloon : tray.balloons) {
+        texts.append(balloon.text);
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestReceiverExchange final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sendsTheListInOrderAndNoFurtherKey();
+    void emptyListSendsNothing_data();
+    void emptyListSendsNothing();
+    void terminatorFixedAtConnect_data();
+    void terminatorFixedAtConnect();
+    void balloonForCapitalOk_data();
+    void balloonForCapitalOk();
+    void okBeyondTheFirst255IsFoundByTheNextRead();
+    void switchingOffPausesAfterEachAnsweredCommand();
+    void lineSpeed_data();
+    void lineSpeed();
+    void openFailureWarnsAndSendsNothing_data();
+    void openFailureWarnsAndSendsNothing();
+    void receiverPulledOutMidList();
+    void startUpGoesOnWithoutReceiver_data();
+    void startUpGoesOnWithoutReceiver();
+    void pulledOutInCloseSequenceStillSavesGeometry();
+};
+
+void TestReceiverExchange::sendsTheListInOrderAndNoFurtherKey()
+{
+    Rig rig;
+    rig.writeSettings(rig.portLine() + "CR=1\r\nLF=1\r\nSendBefore=1\r\n",
+                      "[SendBefore]\r\nCount=3\r\nCommand[2]=$PSTART,2\r\nCommand[0]=$PSTART,0\r\n"
+                      "Command[1]=$PSTART,1\r\nCommand[3]=$PSTART,3\r\n");
+    rig.receiver.setTerminator("\r\n");
+    rig.window().ConnectReceiver();
+
+    QCOMPARE(rig.receiver.received(), QByteArray("$PSTART,0\r\n$PSTART,1\r\n$PSTART,2\r\n"));
+    QCOMPARE(rig.sleeper.waits, QList<int>({50, 100, 100, 100}));
+    QVERIFY(rig.prompts.shown.isEmpty());
+    QVERIFY(rig.tray.balloons.isEmpty());
+    QVERIFY(rig.port.isOpen());
+}
+
+void TestReceiverExchange::emptyListSendsNothing_data()
+{
+    QTest::addColumn<QByteArray>("countLine");
+    QTest::newRow("0") << QByteArray("Count=0\r\n");
+    QTest::newRow("negative") << QByteArray("Count=-3\r\n");
+    QTest::newRow("missing") << QByteArray();
+}
+
+void TestReceiverExchange::emptyListSendsNothing()
+{
+    QFETCH(QByteArray, countLine);
+    Rig rig;
+    rig.writeSettings(rig.portLine() + "SendBefore=1\r\nSendAfter=1\r\n",
+                      "[SendBefore]\r\n" + countLine + "Command[0]=ON\r\n[SendAfter]\r\n" + countLine
+                          + "Command[0]=OFF\r\n");
+    rig.window().ConnectReceiver();
+    rig.window().SendReceiverCommands(SettingsKeys::SendAfterSection);
+
+    QCOMPARE(rig.receiver.received(), QByteArray());
+    QCOMPARE(rig.sleeper.waits, QList<int>({50}));
+    QVERIFY(rig.tray.balloons.isEmpty());
+    QVERIFY(rig.prompts.shown.isEmpty());
+}
+
+void TestReceiverExchange::terminatorFixedAtConnect_data()
+{
+    QTest::addColumn<bool>("cr");
+    QTest::addColumn<bool>("lf");
+    QTest::addColumn<QByteArray>("terminator");
+    QTest::newRow("neither") << false << false << QByteArray();
+    QTest::newRow("CR") << true << false << QByteArray("\r");
+    QTest::newRow("LF") << false << true << QByteArray("\n");
+    QTest::newRow("CR LF") << true << true << QByteArray("\r\n");
+}
+
+void TestReceiverExchange::terminatorFixedAtConnect()
+{
+    QFETCH(bool, cr);
+    QFETCH(bool, lf);
+    QFETCH(QByteArray, terminator);
+    const auto lines = [](bool crOn, bool lfOn) {
+        return QByteArray("CR=") + (crOn ? "1" : "0") + "\r\nLF=" + (lfOn ? "1" : "0") + "\r\n";
+    };
+    Rig rig;
+    rig.receiver.setTerminator(terminator);
+    rig.writeSettings(rig.portLine() + lines(cr, lf) + "SendBefore=1\r\n",
+                      "[SendBefore]\r\nCount=2\r\nCommand[0]=A1\r\nCommand[1]=B2\r\n");
+    rig.window().ConnectReceiver();
+    QCOMPARE(rig.receiver.received(), "A1" + terminator + "B2" + terminator);
+
+    // A change of the line ending made while the launcher runs does not reach the second list; a
+    // change of that list does.
+    rig.writeSettings(rig.portLine() + lines(!cr, !lf) + "SendAfter=1\r\n",
+                      "[SendAfter]\r\nCount=1\r\nCommand[0]=C3\r\n");
+    rig.window().SendReceiverCommands(SettingsKeys::SendAfterSection);
+    QCOMPARE(rig.receiver.received(), "A1" + terminator + "B2" + terminator + "C3" + terminator);
+}
+
+void TestReceiverExchange::balloonForCapitalOk_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("balloon");
+    QTest::newRow("OK") << SettingsKeys::SendBeforeSection << QByteArray("OK\r\n") << SwitchedOn;
+    QTest::newRow("OK inside text") << SettingsKeys::SendBeforeSection << QByteArray("$PACK,xOKy*1F\r\n") << SwitchedOn;
+    QTest::newRow("ok") << SettingsKeys::SendBeforeSection << QByteArray("ok\r\n") << QString();
+    QTest::newRow("Ok") << SettingsKeys::SendBeforeSection << QByteArray("Ok\r\n") << QString();
+    QTest::newRow("O K apart") << SettingsKeys::SendBeforeSection << QByteArray("O K\r\n") << QString();
+    QTest::newRow("no answer") << SettingsKeys::SendBeforeSection << QByteArray() << QString();
+    QTest::newRow("off, OK") << SettingsKeys::SendAfterSection << QByteArray("OK") << SwitchedOff;
+    QTest::newRow("off, oK") << SettingsKeys::SendAfterSection << QByteArray("oK") << QString();
+}
+
+void TestReceiverExchange::balloonForCapitalOk()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, balloon);
+    Rig rig;
+    rig.writeSettings(rig.portLine() + "CR=1\r\n", "[" + list + "]\r\nCount=1\r\nCommand[0]=GO\r\n");
+    rig.receiver.setTerminator("\r");
+    rig.receiver.setScript({PtyReceiver::text(answer)});
+    rig.window().ConnectReceiver();
+    rig.window().SendReceiverCommands(list);
+
+    QCOMPARE(rig.receiver.commands(), QList<QByteArray>({"GO"}));
+    if (balloon.isEmpty()) {
+        QVERIFY(rig.tray.balloons.isEmpty());
+        return;
+    }
+    QCOMPARE(rig.tray.balloons.size(), 1);
+    const FakeTrayIcon::Balloon shown = rig.tray.balloons.first();
+    QCOMPARE(shown.title, u"Trovenix"_s);
+    QCOMPARE(shown.text, balloon);
+    QCOMPARE(shown.icon, TrayIcon::BalloonIcon::Information);
+    QCOMPARE(shown.seconds, 10);
+}
+
+void TestReceiverExchange::okBeyondTheFirst255IsFoundByTheNextRead()
+{
+    Rig rig;
+    rig.writeSettings(rig.portLine() + "LF=1\r\nSendBefore=1\r\n",
+                      "[SendBefore]\r\nCount=2\r\nCommand[0]=ON\r\nCommand[1]=STATUS\r\n");
+    rig.receiver.setTerminator("\n");
+    rig.receiver.setScript({PtyReceiver::nmeaThenOk(), PtyReceiver::none()});
+    QList<qsizetype> balloonsBeforeEachRead;
+    rig.sleeper.onSleep = [&rig, &balloonsBeforeEachRead](int milliseconds) {
+        if (milliseconds == 100) {
+            balloonsBeforeEachRead.append(rig.tray.balloons.size());
+            rig.receiver.answerNext();
+        }
+    };
+    rig.window().ConnectReceiver();
+
+    QCOMPARE(balloonsBeforeEachRead, QList<qsizetype>({0, 0}));
+    QCOMPARE(balloonTexts(rig.tray), QStringList({SwitchedOn}));
+}
+
+void TestReceiverExchange::switchingOffPausesAfterEachAnsweredCommand()
+{
+    Rig rig;
+    rig.writeSettings(rig.portLine() + "CR=1\r\nSendAfter=1\r\n",
+                      "[SendAfter]\r\nCount=3\r\nCommand[0]=A\r\nCommand[1]=B\r\nCommand[2]=C\r\n");
+    rig.receiver.setTerminator("\r");
+    rig.receiver.setScript({PtyReceiver::ok(), PtyReceiver::none(), PtyReceiver::ok()});
+    rig.window().ConnectReceiver();
+    rig.window().SendReceiverCommands(SettingsKeys::SendAfterSection);
+    QVERIFY(rig.port.isOpen());
+    rig.window().DisconnectReceiver();
+
+    QCOMPARE(rig.sleeper.waits, QList<int>({50, 100, 5000, 100, 100, 5000}));
+    QCOMPARE(balloonTexts(rig.tray), QStringList({SwitchedOff, SwitchedOff}));
+    QVERIFY(!rig.port.isOpen());
+}
+
+void TestReceiverExchange::lineSpeed_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<int>("speed");
+    QTest::newRow("4800") << QByteArray("RS232BaudRate=4800\r\n") << 4800;
+    QTest::newRow("free rate") << QByteArray("RS232BaudRate=250000\r\n") << 250000;
+    QTest::newRow("no integer") << QByteArray("RS232BaudRate=fast\r\n") << 9600;
+    QTest::newRow("missing") << QByteArray() << 9600;
+}
+
+void TestReceiverExchange::lineSpeed()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(int, speed);
+    Rig rig;
+    rig.writeSettings(rig.portLine() + setting);
+    rig.window().ConnectReceiver();
+    QVERIFY(rig.port.isOpen());
+    const LineSettings line = readLineSettings(rig.receiver.slavePath());
+    QVERIFY2(line.valid, qPrintable(line.error));
+    QCOMPARE(line.outputSpeed, speed);
+}
+
+void TestReceiverExchange::openFailureWarnsAndSendsNothing_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("empty name") << u"empty"_s;
+    QTest::newRow("no such port") << u"missing"_s;
+    QTest::newRow("no name stored") << u"default"_s;
+    QTest::newRow("held by another opener") << u"held"_s;
+}
+
+void TestReceiverExchange::openFailureWarnsAndSendsNothing()
+{
+    QFETCH(QString, situation);
+    Rig rig;
+    SerialReceiverPort otherOpener;
+    QString name = rig.receiver.slavePath();
+    QByteArray portLine = rig.portLine();
+    if (situation == u"empty") {
+        name.clear();
+        portLine = "RS232Port=\r\n";
+    } else if (situation == u"missing") {
+        name = u"ttyTrovenix9"_s;
+        portLine = "RS232Port=ttyTrovenix9\r\n";
+    } else if (situation == u"default") {
+        name = u"COM1"_s;
+        portLine.clear();
+    } else {
+        QVERIFY(otherOpener.open(name, 9600));
+    }
+    rig.writeSettings(portLine + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\n",
+                      "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n");
+    rig.window().ConnectReceiver();
+
+    QCOMPARE(rig.prompts.shown.size(), 1);
+    const Prompts::Prompt warning = rig.prompts.shown.first();
+    QCOMPARE(warning.text, u"Nie udało się nawiązać połączenia na porcie "_s + name);
+    QCOMPARE(warning.caption, u"Trovenix"_s);
+    QCOMPARE(warning.icon, Prompts::Icon::Warning);
+    QCOMPARE(warning.buttons, Prompts::Buttons::Ok);
+    QCOMPARE(rig.sleeper.waits, QList<int>({50}));
+    QVERIFY(!rig.port.isOpen());
+    QCOMPARE(rig.receiver.received(), QByteArray());
+}
+
+void TestReceiverExchange::receiverPulledOutMidList()
+{
+    Rig rig;
+    rig.writeSettings(rig.portLine() + "CR=1\r\nSendBefore=1\r\n",
+                      "[SendBefore]\r\nCount=3\r\nCommand[0]=A\r\nCommand[1]=B\r\nCommand[2]=C\r\n");
+    rig.receiver.setTerminator("\r");
+    rig.receiver.setDefaultAnswer(PtyReceiver::ok());
+    rig.receiver.closeAfterCommands(2);
+    rig.window().ConnectReceiver();
+
+    QCOMPARE(rig.receiver.commands(), QList<QByteArray>({"A", "B"}));
+    QCOMPARE(rig.tray.balloons.size(), 2);
+    QCOMPARE(rig.tray.balloons.at(0).text, SwitchedOn);
+    const FakeTrayIcon::Balloon warning = rig.tray.balloons.at(1);
+    QCOMPARE(warning.title, u"Trovenix"_s);
+    QVERIFY2(warning.text.startsWith(u"Błąd portu "_s + rig.receiver.slavePath() + u": "_s), qPrintable(warning.text));
+    QCOMPARE(warning.icon, TrayIcon::BalloonIcon::Warning);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(rig.prompts.shown.isEmpty());
+}
+
+void TestReceiverExchange::startUpGoesOnWithoutReceiver_data()
+{
+    QTest::addColumn<bool>("connect");
+    QTest::newRow("not connecting") << false;
+    QTest::newRow("port held by another opener") << true;
+}
+
+void TestReceiverExchange::startUpGoesOnWithoutReceiver()
+{
+    QFETCH(bool, connect);
+    Rig rig;
+    SerialReceiverPort otherOpener;
+    QVERIFY(otherOpener.open(rig.receiver.slavePath(), 9600));
+    rig.connect = connect;
+    rig.writeSettings(rig.portLine() + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\nStartApplication=1\r\n",
+                      "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n"
+                      "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]=/opt/mapa/mapa\r\n");
+    TMain& window = rig.startUp();
+    // The mode decision was reached: the one program was started.
+    QCOMPARE(rig.shell.calls.size(), 1);
+    QCOMPARE(rig.prompts.shown.size(), connect ? 1 : 0);
+    window.FormClose();
+
+    const QStringList opened = {u"open "_s + rig.receiver.slavePath()};
+    QCOMPARE(rig.recorder.calls, connect ? opened : QStringList());
+    QCOMPARE(rig.receiver.received(), QByteArray());
+    QVERIFY(rig.tray.balloons.isEmpty());
+    QVERIFY(rig.settingsBytes().contains("[Window 1024x768]"));
+}
+
+void TestReceiverExchange::pulledOutInCloseSequenceStillSavesGeometry()
+{
+    Rig rig;
+    rig.writeSettings(rig.portLine() + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\n",
+                      "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n"
+                      "[SendAfter]\r\nCount=3\r\nCommand[0]=OFF0\r\nCommand[1]=OFF1\r\nCommand[2]=OFF2\r\n");
+    rig.receiver.setTerminator("\r");
+    rig.receiver.setDefaultAnswer(PtyReceiver::ok());
+    rig.receiver.closeAfterCommands(3);
+    TMain& window = rig.startUp();
+    QCOMPARE(balloonTexts(rig.tray), QStringList({SwitchedOn}));
+    QVERIFY(rig.port.isOpen());
+
+    QSignalSpy quit(&window, &TMain::quitRequested);
+    window.FormClose();
+
+    QCOMPARE(rig.receiver.commands(), QList<QByteArray>({"ON", "OFF0", "OFF1"}));
+    QCOMPARE(rig.tray.balloons.size(), 3);
+    QCOMPARE(rig.tray.balloons.at(1).text, SwitchedOff);
+    QCOMPARE(rig.tray.balloons.at(2).icon, TrayIcon::BalloonIcon::Warning);
+    QVERIFY(!rig.port.isOpen());
+    QVERIFY(rig.prompts.shown.isEmpty());
+    QVERIFY(rig.settingsBytes().contains("[Window 1024x768]"));
+    QCOMPARE(quit.size(), 1);
+}
+
+QTEST_MAIN(TestReceiverExchange)
+#include "TestReceiverExchange.moc"

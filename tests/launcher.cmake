@@ -1,0 +1,15 @@
+# The launcher: start-up, launch and watch, tray and close sequence.
+trovenix_add_test(TestShellWords SOURCES TestShellWords.cpp LIBS trovenix_platform)
+trovenix_add_test(TestLauncherStartup GUI SOURCES TestLauncherStartup.cpp LauncherHarness.h LIBS trovenix_launcher)
+trovenix_add_test(TestLauncherClose GUI SOURCES TestLauncherClose.cpp LauncherHarness.h LIBS trovenix_launcher)
+
+# A stand-in navigation program that records its arguments.
+add_executable(standin support/standin/standin.cpp)
+target_link_libraries(standin PRIVATE trovenix_options)
+
+# The real launcher copied into a folder of its own with a settings file and the stand-in.
+trovenix_add_test(TestLauncherEndToEnd SOURCES TestLauncherEndToEnd.cpp)
+add_dependencies(TestLauncherEndToEnd Trovenix standin)
+target_compile_definitions(TestLauncherEndToEnd PRIVATE
+    TROVENIX_LAUNCHER="$<TARGET_FILE:Trovenix>"
+    STANDIN="$<TARGET_FILE:standin>")
