@@ -76,27 +76,39 @@ void save(SettingsFile& file, const FullSettings& settings)
     rewriteCommandList(file, SendAfterSection, settings.sendAfter);
 }
 
+// The bytes of a full file as the configurator's save leaves them: made once, by one save.
+const QByteArray& fullFileBytes()
+{
+    static const QByteArray bytes = [] {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(FileName));
+        SettingsFile file(path);
+        save(file, fullSettings());
+        QFile written(path);
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+// A fresh folder holding the full file.
 class Folder
 {
 public:
     Folder()
         : m_file(m_dir.filePath(QString::fromLatin1(FileName)))
     {
-        SettingsFile file(m_file);
-        save(file, fullSettings());
-        QFile written(m_file);
-        if (written.open(QIODevice::ReadOnly)) {
-            m_bytes = written.readAll();
+        QFile file(m_file);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(fullFileBytes());
         }
     }
 
     const QString& file() const { return m_file; }
-    const QByteArray& bytes() const { return m_bytes; }
+    const QByteArray& bytes() const { return fullFileBytes(); }
 
 private:
     QTemporaryDir m_dir;
     QString m_file;
-    QByteArray m_bytes;
 };
 
 void settingsLoad(benchmark::State& state)

@@ -123,12 +123,12 @@ void TestLauncherClose::everyWayOfEnding()
     LauncherHarness h;
     h.writeSettings(settings);
     Launcher::TMain& main = h.start();
-    const QRect outer = main.frameGeometry();
+    QTRY_COMPARE(main.frameGeometry(), QRect(0, 0, 240, 200));
 
     end(h);
 
     QCOMPARE(h.ended(), 1);
-    QCOMPARE(h.settings(), settings + geometrySection(h.screen, outer));
+    QCOMPARE(h.settings(), settings + geometrySection(h.screen, QRect(0, 0, 240, 200)));
 }
 
 void TestLauncherClose::sendAfterOnlyWithAnOpenPort_data()
@@ -231,12 +231,15 @@ void TestLauncherClose::geometryAfterAMoveAndAHide()
     const QByteArray settings = Chooser + "[Window 1024x768]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n";
     h.writeSettings(settings);
     Launcher::TMain& main = h.start();
+    QTRY_COMPARE(main.frameGeometry(), QRect(10, 20, 250, 210));
     main.move(333, 222);
     main.resize(280, 230);
+    const QRect outer = main.frameGeometry();
+    QCOMPARE(outer.topLeft(), QPoint(333, 222));
     h.tray.hideMainWindow();
     QVERIFY(!main.isVisible());
     main.Zakocz1Click();
-    QCOMPARE(h.settings(), Chooser + "[Window 1024x768]\r\nLeft=333\r\nTop=222\r\nWidth=280\r\nHeight=230\r\n");
+    QCOMPARE(h.settings(), Chooser + geometrySection(h.screen, outer));
 }
 
 void TestLauncherClose::geometryAfterAResolutionChange()

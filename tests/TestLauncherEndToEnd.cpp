@@ -60,7 +60,7 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
 
     QFile arguments(folder + u"standin-args"_s);
     QVERIFY(arguments.open(QIODevice::ReadOnly));
-    QCOMPARE(arguments.readAll(), QByteArray("--a\0b c\0d;e\0$(f)\0", 18));
+    QCOMPARE(arguments.readAll(), QByteArray("--a\0b c\0d;e\0$(f)\0", 17));
 
     QFile file(folder + u"Trovenix.ini"_s);
     QVERIFY(file.open(QIODevice::ReadOnly));

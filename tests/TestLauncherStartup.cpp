@@ -260,7 +260,7 @@ void TestLauncherStartup::restoredGeometry()
     h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=-1\r\n" + sections);
     Launcher::TMain& main = h.start();
     QVERIFY(main.isVisible());
-    QCOMPARE(main.frameGeometry(), outer);
+    QTRY_COMPARE(main.frameGeometry(), outer);
 }
 
 void TestLauncherStartup::windowForm()

@@ -10,6 +10,7 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include "platform/ApplicationIcon.h"
 #include "platform/Executable.h"
@@ -164,6 +165,9 @@ bool TMain::checkSettingsPresent()
 void TMain::RestoreWindowGeometry()
 {
     using namespace SettingsKeys;
+    // Where the platform can tell the frame before the window is shown, it tells it once the
+    // native window exists.
+    winId();
     // Each value is applied as soon as it is read, the section named anew for each read.
     m_geometry.moveLeft(m_settings.readInteger(windowSection(), Left, LauncherDefaults::Left));
     applyWindowGeometry();
@@ -356,6 +360,13 @@ void TMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     trackWindowGeometry();
+}
+
+void TMain::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The window manager frames the window after this; look again once it has.
+    QMetaObject::invokeMethod(this, &TMain::trackWindowGeometry, Qt::QueuedConnection);
 }
 
 void TMain::resizeEvent(QResizeEvent* event)

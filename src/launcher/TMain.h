@@ -91,6 +91,7 @@ private:
     void trackWindowGeometry();
     QRect outerGeometry() const;
     void moveEvent(QMoveEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     QRect m_geometry;
     QMargins m_frame;
     bool m_applyingGeometry = false;
