@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 #include "platform/ApplicationIcon.h"
 #include "platform/Executable.h"
@@ -356,6 +357,14 @@ void TMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
+bool TMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == windowHandle() && event->type() == QEvent::Expose) {
+        trackWindowGeometry();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void TMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
@@ -365,8 +374,9 @@ void TMain::moveEvent(QMoveEvent* event)
 void TMain::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    // The window manager frames the window after this; look again once it has.
-    QMetaObject::invokeMethod(this, &TMain::trackWindowGeometry, Qt::QueuedConnection);
+    // A window manager frames the window once it is mapped, which moves or resizes nothing of ours:
+    // the frame is known by the time the window is exposed.
+    windowHandle()->installEventFilter(this);
 }
 
 void TMain::resizeEvent(QResizeEvent* event)

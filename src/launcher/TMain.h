@@ -92,6 +92,7 @@ private:
     QRect outerGeometry() const;
     void moveEvent(QMoveEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QRect m_geometry;
     QMargins m_frame;
     bool m_applyingGeometry = false;
