@@ -125,6 +125,21 @@ void settingsLoad(benchmark::State& state)
     }
 }
 
+// The same reads inside one batch: the file is read and parsed once.
+void settingsLoadBatch(benchmark::State& state)
+{
+    const Folder folder;
+    SettingsFile file(folder.file());
+    FullSettings loaded;
+    for (auto _ : state) {
+        SettingsBatch batch(file);
+        load(file, loaded);
+    }
+    if (loaded.applications.size() != MaxListEntries) {
+        state.SkipWithError("the full file did not load whole");
+    }
+}
+
 void plainRead(benchmark::State& state)
 {
     const Folder folder;
@@ -152,6 +167,19 @@ void settingsSave(benchmark::State& state)
     }
 }
 
+// The same writes inside one batch: one read, one atomic replacement.
+void settingsSaveBatch(benchmark::State& state)
+{
+    const Folder folder;
+    SettingsFile file(folder.file());
+    const FullSettings settings = fullSettings();
+    for (auto _ : state) {
+        SettingsBatch batch(file);
+        save(file, settings);
+        batch.commit();
+    }
+}
+
 // Written beside, flushed to disk, renamed over: the same promise a settings write keeps.
 void plainAtomicWrite(benchmark::State& state)
 {
@@ -168,8 +196,10 @@ void plainAtomicWrite(benchmark::State& state)
 } // namespace
 
 BENCHMARK(settingsLoad)->Name("load")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsLoadBatch)->Name("load_batch")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(plainRead)->Name("plain_read")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsSave)->Name("save")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsSaveBatch)->Name("save_batch")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(plainAtomicWrite)->Name("plain_atomic_write")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

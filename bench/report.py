@@ -109,9 +109,13 @@ for kind, what, target, limit in (
 
 if (results / "settings.json").exists():
     settings = medians(results / "settings.json")
+    if (results / "settings-save.json").exists():
+        settings.update(medians(results / "settings-save.json"))
     for ours_name, peer_name, peer_label, limit in (
         ("load", "plain_read", "one plain read", 50_000),
+        ("load_batch", "plain_read", "one plain read", 50_000),
         ("save", "plain_atomic_write", "one plain atomic write", 500_000),
+        ("save_batch", "plain_atomic_write", "one plain atomic write", 500_000),
     ):
         if ours_name not in settings:
             row(f"configurator {ours_name}, full file", "not measured: the settings did not load whole",
@@ -121,7 +125,8 @@ if (results / "settings.json").exists():
         ours = settings[ours_name][0]
         theirs = settings[peer_name][0]
         size = int(settings.get("load", (0, {}))[1].get("bytes", 0))
-        row(f"configurator {ours_name}, full file ({size} bytes)", ms(ours), peer_label, ms(theirs),
+        how = "in one SettingsBatch" if ours_name.endswith("_batch") else "key by key, as the configurator does"
+        row(f"configurator {ours_name.split('_')[0]} {how}, full file ({size} bytes)", ms(ours), peer_label, ms(theirs),
             f"{ours / theirs:.0f}×", f"≤ {limit // 1000} ms", ours <= limit)
 
 print(f"Medians of {repetitions} repetitions, measured together in one run. Scans: CPU time (user + system, a\n"
