@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -100,8 +101,9 @@ QByteArray fullSettings()
     return bytes;
 }
 
-// Runs this executable as a writer on folder and kills it after a random moment of its loop.
-bool killWriterAtRandom(const char* mode, const QString& folder, int maxDelayUs)
+// Runs this executable as a writer on folder and kills it at a random moment of its next two
+// passes, whatever a pass takes on this machine and build.
+bool killWriterAtRandom(const char* mode, const QString& folder)
 {
     QProcess writer;
     writer.setStandardErrorFile(QProcess::nullDevice());
@@ -109,7 +111,9 @@ bool killWriterAtRandom(const char* mode, const QString& folder, int maxDelayUs)
     if (!writer.waitForReadyRead(20000)) {
         return false;
     }
-    QThread::usleep(QRandomGenerator::global()->bounded(maxDelayUs));
+    const QList<QByteArray> ready = writer.readLine().trimmed().split(' ');
+    const quint32 passUs = ready.value(1).toUInt();
+    QThread::usleep(QRandomGenerator::global()->bounded(2 * passUs + 1));
     writer.kill();
     return writer.waitForFinished(20000);
 }
@@ -137,7 +141,7 @@ void TestProgramPowerCut::launcherCloseKeepsEveryKeyWhole()
         = {{"Left", &QRect::left}, {"Top", &QRect::top}, {"Width", &QRect::width}, {"Height", &QRect::height}};
     QSet<QByteArray> seen;
     for (int cut = 0; cut < 100; ++cut) {
-        QVERIFY2(killWriterAtRandom("--close-launcher", folder, 30000), "the launcher did not start or end");
+        QVERIFY2(killWriterAtRandom("--close-launcher", folder), "the launcher did not start or end");
         QByteArray expected = configuration + other + '[' + section + "]\r\n";
         const SettingsFile settings(path);
         for (const auto& [key, value] : keys) {
@@ -167,7 +171,7 @@ void TestProgramPowerCut::configuratorSaveKeepsTheWholeFile()
 
     QSet<QByteArray> seen;
     for (int cut = 0; cut < 100; ++cut) {
-        QVERIFY2(killWriterAtRandom("--save-configurator", dir.path(), 60000), "the configurator did not start or end");
+        QVERIFY2(killWriterAtRandom("--save-configurator", dir.path()), "the configurator did not start or end");
         const QByteArray bytes = readBytes(path);
         QVERIFY2(bytes == first || bytes == second, "the settings file holds neither whole save");
         seen.insert(bytes);
@@ -182,14 +186,21 @@ int main(int argc, char* argv[])
         && (std::strcmp(argv[1], "--close-launcher") == 0 || std::strcmp(argv[1], "--save-configurator") == 0)) {
         const bool launcher = std::strcmp(argv[1], "--close-launcher") == 0;
         const QString folder = QFile::decodeName(argv[2]);
-        std::fputs("ready\n", stdout);
-        std::fflush(stdout);
-        for (unsigned pass = 0;; ++pass) {
+        const auto pass = [&](unsigned number) {
             if (launcher) {
-                closeLauncher(folder, Geometries[pass % 2]);
+                closeLauncher(folder, Geometries[number % 2]);
             } else {
                 saveConfigurator(folder);
             }
+        };
+        // Ready once a whole pass has been written, telling how long it took.
+        QElapsedTimer clock;
+        clock.start();
+        pass(0);
+        std::printf("ready %lld\n", static_cast<long long>(clock.nsecsElapsed() / 1000));
+        std::fflush(stdout);
+        for (unsigned number = 1;; ++number) {
+            pass(number);
         }
     }
     TestProgramPowerCut test;

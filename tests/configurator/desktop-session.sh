@@ -15,9 +15,10 @@ app="$work/app"
 mkdir "$app"
 xvfb_pid=
 app_pid=
+# A configurator that has already ended must not keep Xvfb, and the test with it, alive.
 cleanup() {
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
+    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
