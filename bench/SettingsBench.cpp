@@ -76,27 +76,39 @@ void save(SettingsFile& file, const FullSettings& settings)
     rewriteCommandList(file, SendAfterSection, settings.sendAfter);
 }
 
+// The bytes of a full file as the configurator's save leaves them: made once, by one save.
+const QByteArray& fullFileBytes()
+{
+    static const QByteArray bytes = [] {
+        const QTemporaryDir dir;
+        const QString path = dir.filePath(QString::fromLatin1(FileName));
+        SettingsFile file(path);
+        save(file, fullSettings());
+        QFile written(path);
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+// A fresh folder holding the full file.
 class Folder
 {
 public:
     Folder()
         : m_file(m_dir.filePath(QString::fromLatin1(FileName)))
     {
-        SettingsFile file(m_file);
-        save(file, fullSettings());
-        QFile written(m_file);
-        if (written.open(QIODevice::ReadOnly)) {
-            m_bytes = written.readAll();
+        QFile file(m_file);
+        if (file.open(QIODevice::WriteOnly)) {
+            file.write(fullFileBytes());
         }
     }
 
     const QString& file() const { return m_file; }
-    const QByteArray& bytes() const { return m_bytes; }
+    const QByteArray& bytes() const { return fullFileBytes(); }
 
 private:
     QTemporaryDir m_dir;
     QString m_file;
-    QByteArray m_bytes;
 };
 
 void settingsLoad(benchmark::State& state)
@@ -108,6 +120,21 @@ void settingsLoad(benchmark::State& state)
         load(file, loaded);
     }
     state.counters["bytes"] = folder.bytes().size();
+    if (loaded.applications.size() != MaxListEntries) {
+        state.SkipWithError("the full file did not load whole");
+    }
+}
+
+// The same reads inside one batch: the file is read and parsed once.
+void settingsLoadBatch(benchmark::State& state)
+{
+    const Folder folder;
+    SettingsFile file(folder.file());
+    FullSettings loaded;
+    for (auto _ : state) {
+        SettingsBatch batch(file);
+        load(file, loaded);
+    }
     if (loaded.applications.size() != MaxListEntries) {
         state.SkipWithError("the full file did not load whole");
     }
@@ -140,6 +167,19 @@ void settingsSave(benchmark::State& state)
     }
 }
 
+// The same writes inside one batch: one read, one atomic replacement.
+void settingsSaveBatch(benchmark::State& state)
+{
+    const Folder folder;
+    SettingsFile file(folder.file());
+    const FullSettings settings = fullSettings();
+    for (auto _ : state) {
+        SettingsBatch batch(file);
+        save(file, settings);
+        batch.commit();
+    }
+}
+
 // Written beside, flushed to disk, renamed over: the same promise a settings write keeps.
 void plainAtomicWrite(benchmark::State& state)
 {
@@ -156,8 +196,10 @@ void plainAtomicWrite(benchmark::State& state)
 } // namespace
 
 BENCHMARK(settingsLoad)->Name("load")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsLoadBatch)->Name("load_batch")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(plainRead)->Name("plain_read")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsSave)->Name("save")->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsSaveBatch)->Name("save_batch")->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(plainAtomicWrite)->Name("plain_atomic_write")->UseRealTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

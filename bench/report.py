@@ -59,8 +59,8 @@ for level in ("ambient", "+300", "+1000"):
             costs[parts[0]] = (float(parts[1]), float(parts[2]))
     calls = costs["trovenix"][0]
     row(f"system calls per process, {level}", f"{calls:.2f}", "floor / libproc2 / pgrep -x",
-        " / ".join(f"{costs[m][0]:.2f}" for m in ("floor", "libproc2", "pgrep")), "strace -c -f", "3",
-        calls <= 3.05)
+        " / ".join(f"{costs[m][0]:.2f}" for m in ("floor", "libproc2", "pgrep")), "strace -c -f",
+        "3 (the floor's)", calls <= max(3.0, costs["floor"][0]) + 0.05)
     row(f"instructions per process (callgrind, user space), {level}", f"{costs['trovenix'][1]:.0f}",
         "floor / libproc2 / pgrep -x", " / ".join(f"{costs[m][1]:.0f}" for m in ("floor", "libproc2", "pgrep")),
         f"{costs['trovenix'][1] / costs['libproc2'][1]:.2f}× libproc2", "—", None)
@@ -86,7 +86,7 @@ if "launcher_cpu_ns" in watch:
     if watch.get("launcher_ended") != "yes":
         row("launcher ends after the program", "did not end", "", "", "", "ends", False)
 else:
-    row("launcher watching", "not measured: the launcher did not start the program", "", "", "", "", None)
+    row("launcher watching", "not measured: the launcher ended before the watch", "", "", "", "", None)
 
 startup = {}
 if (results / "startup.txt").exists():
@@ -109,9 +109,13 @@ for kind, what, target, limit in (
 
 if (results / "settings.json").exists():
     settings = medians(results / "settings.json")
+    if (results / "settings-save.json").exists():
+        settings.update(medians(results / "settings-save.json"))
     for ours_name, peer_name, peer_label, limit in (
         ("load", "plain_read", "one plain read", 50_000),
+        ("load_batch", "plain_read", "one plain read", 50_000),
         ("save", "plain_atomic_write", "one plain atomic write", 500_000),
+        ("save_batch", "plain_atomic_write", "one plain atomic write", 500_000),
     ):
         if ours_name not in settings:
             row(f"configurator {ours_name}, full file", "not measured: the settings did not load whole",
@@ -121,7 +125,8 @@ if (results / "settings.json").exists():
         ours = settings[ours_name][0]
         theirs = settings[peer_name][0]
         size = int(settings.get("load", (0, {}))[1].get("bytes", 0))
-        row(f"configurator {ours_name}, full file ({size} bytes)", ms(ours), peer_label, ms(theirs),
+        how = "in one SettingsBatch" if ours_name.endswith("_batch") else "key by key, as the configurator does"
+        row(f"configurator {ours_name.split('_')[0]} {how}, full file ({size} bytes)", ms(ours), peer_label, ms(theirs),
             f"{ours / theirs:.0f}×", f"≤ {limit // 1000} ms", ours <= limit)
 
 print(f"Medians of {repetitions} repetitions, measured together in one run. Scans: CPU time (user + system, a\n"

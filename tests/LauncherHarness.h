@@ -78,11 +78,14 @@ struct LauncherHarness
         return file.fileName();
     }
 
+    Launcher::Services services()
+    {
+        return {prompts, processes, shell, sleeper, tray, port, icons, [this] { return screen; }};
+    }
+
     Launcher::TMain& create()
     {
-        const Launcher::Services services {
-            prompts, processes, shell, sleeper, tray, port, icons, [this] { return screen; }};
-        main = std::make_unique<Launcher::TMain>(services, folder());
+        main = std::make_unique<Launcher::TMain>(services(), folder());
         quits = std::make_unique<QSignalSpy>(main.get(), &Launcher::TMain::quitRequested);
         return *main;
     }

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/LauncherFolder.h"
+
 using namespace Qt::StringLiterals;
 
 class TestLauncherEndToEnd final : public QObject
@@ -15,22 +17,12 @@ private slots:
     void directStartRunsToTheEnd();
 };
 
-namespace {
-
-void copyExecutable(const QString& from, const QString& to)
-{
-    QVERIFY(QFile::copy(from, to));
-    QVERIFY(QFile::setPermissions(to, QFile::permissions(from)));
-}
-
-} // namespace
-
 void TestLauncherEndToEnd::directStartRunsToTheEnd()
 {
-    QTemporaryDir dir;
-    const QString folder = dir.path() + u'/';
-    copyExecutable(QStringLiteral(TROVENIX_LAUNCHER), folder + u"Trovenix"_s);
-    copyExecutable(QStringLiteral(STANDIN), folder + u"nawigacja"_s);
+    LauncherFolder dir;
+    const QString folder = dir.dir.path() + u'/';
+    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER), u"Trovenix"_s));
+    QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN), u"nawigacja"_s));
     // Something of everything, so a byte the launcher should not touch would show.
     const QByteArray settings = "; zapisane przez konfigurator\r\n"
                                 "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\nInterval=1\r\nSendAfter=1\r\n"
@@ -47,11 +39,7 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
     }
 
     QProcess launcher;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-    launcher.setProcessEnvironment(environment);
-    launcher.setWorkingDirectory(folder);
-    launcher.start(folder + u"Trovenix"_s, {});
+    dir.start(launcher, u"Trovenix"_s);
     QVERIFY(launcher.waitForStarted());
     // It ends by itself once the stand-in is gone; the bound only keeps a broken run from hanging.
     QVERIFY2(launcher.waitForFinished(120000), launcher.readAllStandardError().constData());

@@ -1,5 +1,6 @@
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QByteArray>
 #include <QDir>
@@ -84,6 +85,7 @@ private slots:
     void writeSequence_data();
     void writeSequence();
     void writeKeepsPermissions();
+    void batchWritesAllOrNothing();
 
     void numbersAndBooleans_data();
     void numbersAndBooleans();
@@ -303,20 +305,56 @@ void TestSettingsFile::writeSequence()
     QFETCH(Steps, steps);
     QFETCH(QByteArray, expected);
 
-    if (!file.isNull()) {
-        writeBytes(m_path, file);
-    }
-    SettingsFile settings(m_path);
-    for (const Step& step : steps) {
-        if (step.key.isNull()) {
-            settings.eraseSection(step.section);
-        } else {
-            settings.writeString(step.section, step.key, step.value);
+    // Key by key, and the same steps as one batch: both leave the same bytes.
+    for (const bool batched : {false, true}) {
+        QFile::remove(m_path);
+        if (!file.isNull()) {
+            writeBytes(m_path, file);
         }
+        SettingsFile settings(m_path);
+        std::optional<SettingsBatch> batch;
+        if (batched) {
+            batch.emplace(settings);
+        }
+        for (const Step& step : steps) {
+            if (step.key.isNull()) {
+                settings.eraseSection(step.section);
+            } else {
+                settings.writeString(step.section, step.key, step.value);
+            }
+        }
+        if (batch) {
+            QCOMPARE(readBytes(m_path), file);
+            batch->commit();
+        }
+        QVERIFY(QFile::exists(m_path));
+        QCOMPARE(readBytes(m_path), expected);
+        QCOMPARE(entriesBeside(m_dir->path()), QStringList {u"Trovenix.ini"_s});
     }
-    QVERIFY(QFile::exists(m_path));
-    QCOMPARE(readBytes(m_path), expected);
-    QCOMPARE(entriesBeside(m_dir->path()), QStringList {u"Trovenix.ini"_s});
+}
+
+void TestSettingsFile::batchWritesAllOrNothing()
+{
+    const QByteArray fixture = "[S]\r\nk=1\r\n";
+    writeBytes(m_path, fixture);
+    SettingsFile settings(m_path);
+    {
+        SettingsBatch batch(settings);
+        settings.writeString("S", "k", "2");
+        QCOMPARE(settings.readString("S", "k", ""), QByteArray("2"));
+        settings.eraseSection("S");
+        QCOMPARE(settings.readString("S", "k", "gone"), QByteArray("gone"));
+        // Left without a commit, as when an error ends a save half-way.
+    }
+    QCOMPARE(readBytes(m_path), fixture);
+    QCOMPARE(settings.readString("S", "k", ""), QByteArray("1"));
+
+    // A batch that only reads writes nothing, not even to a missing file.
+    SettingsFile missing(m_dir->filePath(u"none.ini"_s));
+    SettingsBatch readOnly(missing);
+    QCOMPARE(missing.readInteger("S", "k", 7), 7);
+    readOnly.commit();
+    QVERIFY(!QFile::exists(m_dir->filePath(u"none.ini"_s)));
 }
 
 void TestSettingsFile::writeKeepsPermissions()
@@ -519,6 +557,11 @@ void TestSettingsFile::failedWriteNamesTheFile()
     expectFailure([&] { settings.writeString("S", "k", "2"); });
     expectFailure([&] { settings.writeString("S", "n", "2"); });
     expectFailure([&] { settings.eraseSection("S"); });
+    expectFailure([&] {
+        SettingsBatch batch(settings);
+        settings.writeString("S", "k", "2");
+        batch.commit();
+    });
 
     if (readOnly == u"Trovenix.ini"_s) {
         QCOMPARE(readBytes(path), fixture);

@@ -124,6 +124,8 @@ void TMain::FormCreate()
 void TMain::loadSettings()
 {
     m_settings.open(m_settingsPath);
+    // Reads only: the file is read once and the batch is dropped unused.
+    const SettingsBatch reading(m_settings);
 
     ui->Connect->setChecked(m_settings.readBool(Keys::Settings, Keys::RS232Connect, Defaults::RS232Connect));
     const QString storedPort
@@ -194,6 +196,8 @@ void TMain::OKClick()
 
 void TMain::saveSettings()
 {
+    // One replacement of the file: a failure leaves it as it was rather than half saved.
+    SettingsBatch batch(m_settings);
     m_settings.writeBool(Keys::Settings, Keys::RS232Connect, ui->Connect->isChecked());
     m_settings.writeString(Keys::Settings, Keys::RS232Port, bytesFromText(ui->Port->currentText()));
     m_settings.writeString(Keys::Settings, Keys::RS232BaudRate, bytesFromText(ui->BaudRate->currentText()));
@@ -213,6 +217,7 @@ void TMain::saveSettings()
     }
     Keys::rewriteApplicationList(m_settings, applications);
     Keys::rewriteCommandList(m_settings, Keys::SendAfterSection, m_sendAfter->commands());
+    batch.commit();
 }
 
 void TMain::CancelClick()

@@ -11,11 +11,11 @@ class ProgramIcon;
 class Prompts;
 class SerialPortNames;
 
+namespace Configurator {
+
 namespace Ui {
 class TMain;
 }
-
-namespace Configurator {
 
 class FileDialogs;
 class TSelectApplication;
@@ -65,8 +65,6 @@ public:
     void ApplicationDeleteClick();
     void ApplicationListSelectItem(int row);
     void ApplicationListClick();
-
-    TSelectApplication* selectApplication() const { return SelectApplication; }
 
 signals:
     void endRequested();

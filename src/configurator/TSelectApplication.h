@@ -6,11 +6,11 @@
 
 class Prompts;
 
+namespace Configurator {
+
 namespace Ui {
 class TSelectApplication;
 }
-
-namespace Configurator {
 
 class FileDialogs;
 

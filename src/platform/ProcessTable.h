@@ -17,4 +17,9 @@ class SystemProcessTable final : public ProcessTable
 {
 public:
     bool isRunning(const QString& name) override;
+
+private:
+    // The process that matched last is looked at first, so that watching a running program reads
+    // one process per poll, not all of them. Only a hint: the answer is always the system's now.
+    qint64 m_lastMatch = 0;
 };

@@ -1,6 +1,8 @@
 #include "platform/ProcessTable.h"
 
+#include <charconv>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -206,17 +208,28 @@ bool SystemProcessTable::isRunning(const QString& name)
     }
     const Scan scan(proc.get(), std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 
+    if (m_lastMatch > 0) {
+        char pid[24];
+        const auto written = std::to_chars(pid, pid + sizeof(pid) - 1, m_lastMatch);
+        *written.ptr = '\0';
+        if (scan.runs(pid)) {
+            return true;
+        }
+    }
+
     // Large enough for a few hundred entries per call, so listing costs little beside the reads.
     alignas(dirent64) char entries[32768];
     for (;;) {
         const ssize_t count = ::getdents64(proc.get(), entries, sizeof(entries));
         if (count <= 0) {
+            m_lastMatch = 0;
             return false;
         }
         for (ssize_t offset = 0; offset < count;) {
             const auto* entry = reinterpret_cast<const dirent64*>(entries + offset);
             offset += entry->d_reclen;
             if (entry->d_name[0] >= '1' && entry->d_name[0] <= '9' && scan.runs(entry->d_name)) {
+                m_lastMatch = std::strtoll(entry->d_name, nullptr, 10);
                 return true;
             }
         }

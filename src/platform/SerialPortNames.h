@@ -11,8 +11,16 @@ public:
     virtual QStringList names() = 0;
 };
 
+// Reads the system's list once, on the first call, and keeps it.
 class SystemSerialPortNames final : public SerialPortNames
 {
 public:
     QStringList names() override;
+
+private:
+    QStringList m_names;
+    bool m_read = false;
 };
+
+// The names as the system lists them, in its order; empty when the list cannot be read.
+QStringList systemSerialPortNames();

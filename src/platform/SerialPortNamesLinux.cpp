@@ -2,13 +2,12 @@
 
 #include <QSerialPortInfo>
 
-QStringList SystemSerialPortNames::names()
+QStringList systemSerialPortNames()
 {
     QStringList result;
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& port : ports) {
         result.append(port.portName());
     }
-    result.sort(Qt::CaseInsensitive);
     return result;
 }

@@ -2,7 +2,7 @@
 
 #include "platform/WindowsSystem.h"
 
-QStringList SystemSerialPortNames::names()
+QStringList systemSerialPortNames()
 {
     QStringList result;
     for (const std::wstring& name : windowsSerialPortNames()) {

@@ -256,17 +256,26 @@ void SettingsFile::open(const QString& path)
 {
     m_path = path;
     m_staleTemporariesRemoved = false;
+    m_batch.reset();
 }
 
 QByteArray
 SettingsFile::readString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const
 {
-    QByteArray data;
-    if (SettingsStorage::readAll(m_path, data) == SettingsStorage::ReadResult::Read) {
+    QByteArray fileData;
+    const QByteArray* data = nullptr;
+    if (m_batch) {
+        if (m_batch->state == SettingsStorage::ReadResult::Read) {
+            data = &m_batch->data;
+        }
+    } else if (SettingsStorage::readAll(m_path, fileData) == SettingsStorage::ReadResult::Read) {
+        data = &fileData;
+    }
+    if (data != nullptr) {
         const QByteArray wantedKey = stripSpaces(key);
-        const Location location = locate(data, stripSpaces(section), &wantedKey);
+        const Location location = locate(*data, stripSpaces(section), &wantedKey);
         if (location.keyFound) {
-            return valueOf(data, location);
+            return valueOf(*data, location);
         }
     }
     qsizetype end = defaultValue.size();
@@ -288,10 +297,7 @@ bool SettingsFile::readBool(const QByteArray& section, const QByteArray& key, bo
 
 void SettingsFile::writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
-    QByteArray data;
-    if (SettingsStorage::readAll(m_path, data) == SettingsStorage::ReadResult::Unreadable) {
-        throwWriteError();
-    }
+    const QByteArray data = currentContent();
     const QByteArray wantedSection = stripSpaces(section);
     const QByteArray wantedKey = stripSpaces(key);
     const Location location = locate(data, wantedSection, &wantedKey);
@@ -322,7 +328,7 @@ void SettingsFile::writeString(const QByteArray& section, const QByteArray& key,
         result.append('[').append(wantedSection).append(']').append(LineBreak);
         result.append(wantedKey).append('=').append(value).append(LineBreak);
     }
-    replaceFile(result);
+    store(result);
 }
 
 void SettingsFile::writeInteger(const QByteArray& section, const QByteArray& key, int value)
@@ -337,16 +343,12 @@ void SettingsFile::writeBool(const QByteArray& section, const QByteArray& key, b
 
 void SettingsFile::eraseSection(const QByteArray& section)
 {
-    QByteArray data;
-    switch (SettingsStorage::readAll(m_path, data)) {
-    case SettingsStorage::ReadResult::Unreadable:
-        throwWriteError();
-    case SettingsStorage::ReadResult::Missing:
+    bool exists = true;
+    const QByteArray data = currentContent(&exists);
+    if (!exists) {
         // As on Windows, erasing in a missing file leaves an empty one.
-        replaceFile(QByteArray());
+        store(QByteArray());
         return;
-    case SettingsStorage::ReadResult::Read:
-        break;
     }
     const Location location = locate(data, stripSpaces(section), nullptr);
     if (!location.sectionFound) {
@@ -366,11 +368,63 @@ void SettingsFile::eraseSection(const QByteArray& section)
         }
     }
     result.append(data.constData() + location.sectionEnd, data.size() - location.sectionEnd);
-    replaceFile(result);
+    store(result);
+}
+
+void SettingsFile::beginBatch()
+{
+    Batch batch;
+    batch.state = SettingsStorage::readAll(m_path, batch.data);
+    m_batch = std::move(batch);
+}
+
+void SettingsFile::commitBatch()
+{
+    if (!m_batch) {
+        return;
+    }
+    const Batch batch = std::move(*m_batch);
+    m_batch.reset();
+    if (batch.changed) {
+        replaceFile(batch.data);
+    }
+}
+
+void SettingsFile::abandonBatch()
+{
+    m_batch.reset();
+}
+
+QByteArray SettingsFile::currentContent(bool* exists) const
+{
+    QByteArray data;
+    const SettingsStorage::ReadResult result = m_batch ? m_batch->state : SettingsStorage::readAll(m_path, data);
+    if (m_batch) {
+        data = m_batch->data;
+    }
+    if (result == SettingsStorage::ReadResult::Unreadable) {
+        throwWriteError();
+    }
+    if (exists != nullptr) {
+        *exists = result == SettingsStorage::ReadResult::Read;
+    }
+    return data;
+}
+
+void SettingsFile::store(const QByteArray& bytes)
+{
+    if (m_batch) {
+        m_batch->data = bytes;
+        m_batch->state = SettingsStorage::ReadResult::Read;
+        m_batch->changed = true;
+        return;
+    }
+    replaceFile(bytes);
 }
 
 void SettingsFile::release()
 {
+    m_batch.reset();
     m_path.clear();
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
+
+#include "settings/SettingsStorage.h"
 
 // The shared INI file, read and written the way the Windows private-profile functions do it
 // (see the compatibility rules kept with the project's documents).
@@ -34,12 +38,61 @@ public:
     // Writes are already on disk; releasing only unbinds.
     void release();
 
+    // A batch reads the file once; until it is committed, reads see and writes edit that image in
+    // memory, each write by the same rules as a write to the file. The commit replaces the file
+    // atomically once, so a whole save (a thousand keys) costs one flush and a power cut or a
+    // failure leaves all of it or none of it. Use SettingsBatch rather than these.
+    void beginBatch();
+    void commitBatch();
+    void abandonBatch();
+
 private:
+    struct Batch
+    {
+        QByteArray data;
+        SettingsStorage::ReadResult state = SettingsStorage::ReadResult::Missing;
+        bool changed = false;
+    };
+
+    QByteArray currentContent(bool* exists = nullptr) const;
+    void store(const QByteArray& bytes);
     void replaceFile(const QByteArray& bytes);
     [[noreturn]] void throwWriteError() const;
 
     QString m_path;
     bool m_staleTemporariesRemoved = false;
+    std::optional<Batch> m_batch;
+};
+
+// Reads or writes many keys as one: the file is read once when the batch begins and written once
+// by commit(); a file that cannot be read gives defaults and makes the first write throw. A batch left without a
+// commit (an error on the way) writes nothing.
+class SettingsBatch
+{
+public:
+    explicit SettingsBatch(SettingsFile& file)
+        : m_file(file)
+    {
+        m_file.beginBatch();
+    }
+    ~SettingsBatch()
+    {
+        if (!m_done) {
+            m_file.abandonBatch();
+        }
+    }
+    SettingsBatch(const SettingsBatch&) = delete;
+    SettingsBatch& operator=(const SettingsBatch&) = delete;
+
+    void commit()
+    {
+        m_done = true;
+        m_file.commitBatch();
+    }
+
+private:
+    SettingsFile& m_file;
+    bool m_done = false;
 };
 
 // Integer parsing as the INI class does it ("0x10", "$1F", decimal; anything else -> default).

@@ -1,0 +1,237 @@
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+#include "LauncherHarness.h"
+#include "configurator/ConfiguratorFixture.h"
+#include "platform/ProgramIcon.h"
+#include "platform/ShellOpen.h"
+
+using namespace Qt::StringLiterals;
+
+// Settings files that no configurator writes: absurd counts, huge values, NUL bytes, a folder in
+// place of the file, a program path and parameters made to fool a shell. Both programs show a
+// clear message or fall back to their defaults, and never crash or run a shell.
+class TestHostileSettings final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void launcherBoundsEveryCount_data();
+    void launcherBoundsEveryCount();
+    void launcherCutsHugeAndNulValues();
+    void launcherAsksWhenTheFileIsAFolder();
+    void configuratorBoundsEveryCount_data();
+    void configuratorBoundsEveryCount();
+    void configuratorCutsHugeAndNulValues();
+    void configuratorReportsAFolderOnSave();
+    void pathAndParametersNeverReachAShell();
+};
+
+namespace {
+
+const QByteArray Huge(10 * 1024 * 1024, 'A');
+
+void countsData()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("count");
+    QTest::addColumn<int>("entries");
+    for (const QByteArray section : {"SendBefore", "SendAfter", "Application"}) {
+        QTest::addRow("%s largest", section.constData()) << section << QByteArray("2147483647") << 255;
+        QTest::addRow("%s smallest", section.constData()) << section << QByteArray("-2147483648") << 0;
+    }
+}
+
+int chooserRows(const Launcher::TMain& main)
+{
+    int rows = 0;
+    while (main.findChild<QPushButton*>(u"ChooserButton%1"_s.arg(rows))) {
+        ++rows;
+    }
+    return rows;
+}
+
+} // namespace
+
+void TestHostileSettings::launcherBoundsEveryCount_data()
+{
+    countsData();
+}
+
+void TestHostileSettings::launcherBoundsEveryCount()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, count);
+    QFETCH(int, entries);
+
+    LauncherHarness h;
+    h.port.opens = true;
+    QByteArray list = "[" + section + "]\r\nCount=" + count + "\r\n";
+    if (section == "Application") {
+        // One more program than a list may hold, each of them there.
+        const QByteArray path = h.program(u"mapa"_s).toUtf8();
+        for (int i = 0; i < 256; ++i) {
+            list += "Path[" + QByteArray::number(i) + "]=" + path + "\r\n";
+        }
+    }
+    h.writeSettings("[Settings]\r\nRS232Connect=1\r\nCR=1\r\nSendBefore=1\r\nSendAfter=1\r\nStartApplication=1\r\n"
+                    + list);
+    Launcher::TMain& main = h.start();
+    main.Zakocz1Click();
+    QCOMPARE(h.ended(), 1);
+
+    const bool commands = section != "Application";
+    QCOMPARE(h.port.written, QList<QByteArray>(commands ? entries : 0, "\r"));
+    if (!commands) {
+        QCOMPARE(chooserRows(main), entries);
+    }
+    QVERIFY(h.settings().contains("[Window 1024x768]\r\nLeft="));
+    QVERIFY(h.prompts.shown.isEmpty());
+}
+
+void TestHostileSettings::launcherCutsHugeAndNulValues()
+{
+    LauncherHarness h;
+    h.port.opens = true;
+    const QByteArray path = h.program(u"mapa"_s).toUtf8();
+    // A NUL inside a value, and one inside a key name that therefore names no command.
+    h.writeSettings("[Settings]\r\nRS232Connect=1\r\nSendBefore=1\r\nStartApplication=1\r\n"
+                    "[SendBefore]\r\nCount=3\r\nCommand[0]="
+                    + Huge + "\r\nCommand[1]=" + QByteArray("$P\0N", 4) + "\r\n" + QByteArray("Comm\0and[2]=x\r\n", 15)
+                    + "[Application]\r\nCount=2\r\nName[0]=" + Huge + "\r\nName[1]=" + QByteArray("M\0pa", 4)
+                    + "\r\nPath[0]=" + path + "\r\nPath[1]=" + path + "\r\n");
+    Launcher::TMain& main = h.start();
+
+    QCOMPARE(h.port.written.size(), 3);
+    QCOMPARE(h.port.written[0], QByteArray(2047, 'A'));
+    QVERIFY2(QByteArray("$P\0N", 4).startsWith(h.port.written[1]) && h.port.written[1].startsWith("$P"),
+             h.port.written[1].toHex().constData());
+    QCOMPARE(h.port.written[2], QByteArray());
+    QCOMPARE(chooserRows(main), 2);
+    QVERIFY(main.findChild<QPushButton*>(u"ChooserButton0"_s)->text().size() <= 2047);
+    main.Zakocz1Click();
+    QCOMPARE(h.ended(), 1);
+}
+
+void TestHostileSettings::launcherAsksWhenTheFileIsAFolder()
+{
+    LauncherHarness h;
+    QVERIFY(QDir(h.dir.path()).mkdir(u"Trovenix.ini"_s));
+    h.prompts.answers = {Prompts::Answer::No};
+    h.start();
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown[0].text, u"Nie znaleziono pliku \"Trovenix.ini\"!\rCzy uruchomić konfigurator?"_s);
+    QCOMPARE(h.ended(), 1);
+    QVERIFY(QFileInfo(h.settingsPath()).isDir());
+}
+
+void TestHostileSettings::configuratorBoundsEveryCount_data()
+{
+    countsData();
+}
+
+void TestHostileSettings::configuratorBoundsEveryCount()
+{
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, count);
+    QFETCH(int, entries);
+
+    ConfiguratorFixture f;
+    f.writeIni("[" + section + "]\r\nCount=" + count + "\r\n");
+    f.open();
+    const QByteArray table = section == "Application" ? section + "List" : section + "Commands";
+    QCOMPARE(f.find<QTableWidget>(table.constData())->rowCount(), entries);
+    f.window->OKClick();
+    QCOMPARE(f.ended->count(), 1);
+    QVERIFY(f.iniBytes().contains("[" + section + "]\r\nCount=" + QByteArray::number(entries) + "\r\n"));
+    QVERIFY(f.prompts.shown.isEmpty());
+}
+
+void TestHostileSettings::configuratorCutsHugeAndNulValues()
+{
+    ConfiguratorFixture f;
+    f.writeIni("[Settings]\r\nRS232Port=" + Huge + "\r\nInterval="
+               + QByteArray("7\0"
+                            "9",
+                            3)
+               + "\r\n[SendBefore]\r\nCount=2\r\nCommand[0]=" + Huge + "\r\nCommand[1]=" + QByteArray("$P\0N", 4)
+               + "\r\n[Application]\r\nCount=1\r\nName[0]=" + Huge + "\r\nPath[0]=" + QByteArray("/a\0b", 4) + "\r\n"
+               + QByteArray("Param\0eters[0]=x\r\n", 19));
+    f.open();
+    const auto* commands = f.find<QTableWidget>("SendBeforeCommands");
+    QCOMPARE(commands->rowCount(), 2);
+    QCOMPARE(commands->item(0, 0)->text(), QString(2047, u'A'));
+    QVERIFY(commands->item(1, 0)->text().startsWith(u"$P"_s));
+    QVERIFY(f.find<QSpinBox>("Interval")->value() >= 1);
+    f.window->OKClick();
+    QCOMPARE(f.ended->count(), 1);
+    // What was read is written back cut to size, and the file stays one a reader can take in.
+    const QByteArray saved = f.iniBytes();
+    QVERIFY2(saved.size() < 20000, QByteArray::number(saved.size()).constData());
+    QVERIFY(saved.contains("Command[0]=" + QByteArray(2047, 'A') + "\r\n"));
+    QVERIFY(saved.contains("Parameters[0]=\r\n"));
+}
+
+void TestHostileSettings::configuratorReportsAFolderOnSave()
+{
+    ConfiguratorFixture f;
+    QVERIFY(QDir(f.dir.path()).mkdir(u"Trovenix.ini"_s));
+    f.open();
+    // Nothing readable: the configurator's own defaults.
+    QCOMPARE(f.find<QSpinBox>("Interval")->value(), 5);
+    f.window->OKClick();
+    QCOMPARE(f.prompts.shown.size(), 1);
+    QCOMPARE(f.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(f.iniPath()) + u'.');
+    QCOMPARE(f.ended->count(), 0);
+    QVERIFY(QFileInfo(f.iniPath()).isDir());
+}
+
+void TestHostileSettings::pathAndParametersNeverReachAShell()
+{
+    LauncherHarness h;
+    // The stand-in writes each argument it gets on a line of its own into "args" beside it.
+    const QString program = h.folder() + u"mapa \"x\" 'y';$(touch pwned)`touch pwned`|&"_s;
+    {
+        QFile script(program);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"${0%/*}/args.part\"\n"
+                     "mv \"${0%/*}/args.part\" \"${0%/*}/args\"\n");
+    }
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
+    const QByteArray parameters = "\"$(touch pwned)\" ';' `touch pwned` a;touch pwned 'b c' $HOME";
+    h.writeSettings(
+        "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
+        + program.toUtf8() + "\r\nParameters[0]=" + parameters + "\r\n");
+
+    // The configurator takes the entry in, looks up its icon and stores it unchanged.
+    {
+        ConfiguratorFixture f;
+        FileProgramIcon icons;
+        f.iconSource = &icons;
+        f.open(h.dir.path());
+        f.window->OKClick();
+        QCOMPARE(f.ended->count(), 1);
+    }
+    QVERIFY(h.settings().contains("Path[0]=" + program.toUtf8() + "\r\nParameters[0]=" + parameters + "\r\n"));
+
+    // The launcher starts the program directly with its parameters split as words, nothing expanded.
+    SystemShellOpen shell;
+    const Launcher::Services services {
+        h.prompts, h.processes, shell, h.sleeper, h.tray, h.port, h.icons, [] { return QSize(1024, 768); }};
+    Launcher::TMain main(services, h.folder());
+    main.FormCreate();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(h.folder() + u"args"_s), 20000);
+    QFile args(h.folder() + u"args"_s);
+    QVERIFY(args.open(QIODevice::ReadOnly));
+    QCOMPARE(args.readAll(), QByteArray("$(touch pwned)\n;\n`touch\npwned`\na;touch\npwned\nb c\n$HOME\n"));
+    QVERIFY(!QFile::exists(h.folder() + u"pwned"_s));
+    QVERIFY(!QFile::exists(u"pwned"_s));
+    QVERIFY2(h.prompts.shown.isEmpty(), qPrintable(h.prompts.shown.value(0).text));
+}
+
+QTEST_MAIN(TestHostileSettings)
+#include "TestHostileSettings.moc"

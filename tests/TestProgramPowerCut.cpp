@@ -1,0 +1,210 @@
+#include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+
+#include "LauncherHarness.h"
+#include "configurator/TMain.h"
+#include "settings/SettingsFile.h"
+#include "support/FakeFileDialogs.h"
+#include "support/FakeSerialPortNames.h"
+
+using namespace Qt::StringLiterals;
+
+// The launcher's close and the configurator's OK killed at random moments, as a power cut would.
+// The killed writers are this executable run again with a writer's argument.
+class TestProgramPowerCut final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void launcherCloseKeepsEveryKeyWhole();
+    void configuratorSaveKeepsTheWholeFile();
+};
+
+namespace {
+
+const QSize Screen(1024, 768);
+const QRect Geometries[] = {{10, 20, 300, 250}, {400, 300, 520, 410}};
+
+QByteArray readBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+}
+
+// One run of the launcher in tray-only mode, its window placed at geometry before it closes.
+void closeLauncher(const QString& folder, const QRect& geometry)
+{
+    LauncherHarness seams;
+    seams.screen = Screen;
+    Launcher::TMain main(seams.services(), folder);
+    main.FormCreate();
+    main.show();
+    // Placed by its outer edge and sized by its client area, as a window manager does.
+    main.move(geometry.topLeft());
+    main.resize(geometry.size() - (main.frameGeometry().size() - main.size()));
+    QCoreApplication::processEvents();
+    main.FormClose();
+}
+
+// One run of the configurator: loads the file, flips a switch and the interval, presses OK.
+void saveConfigurator(const QString& folder)
+{
+    FakePrompts prompts;
+    FakeSerialPortNames ports;
+    FakeProgramIcon icons;
+    FakeFileDialogs files;
+    Configurator::TMain window(prompts, ports, icons, files, folder);
+    auto* cr = window.findChild<QCheckBox*>(u"CR"_s);
+    auto* interval = window.findChild<QSpinBox*>(u"Interval"_s);
+    cr->setChecked(!cr->isChecked());
+    interval->setValue(interval->value() == 7 ? 9 : 7);
+    window.OKClick();
+}
+
+// A file as the configurator leaves it with full lists, so that one save takes a while.
+QByteArray fullSettings()
+{
+    QByteArray bytes = "[Settings]\r\nRS232Connect=1\r\nRS232Port=COM1\r\nRS232BaudRate=4800\r\nCR=1\r\nLF=1\r\n"
+                       "SendBefore=1\r\nStartApplication=1\r\nInterval=9\r\nSendAfter=1\r\n";
+    for (const QByteArray& list : {QByteArray("SendBefore"), QByteArray("SendAfter")}) {
+        bytes += '[' + list + "]\r\nCount=255\r\n";
+        for (int i = 0; i < 255; ++i) {
+            bytes += "Command[" + QByteArray::number(i) + "]=$PMTK" + QByteArray::number(i) + ",1,2,3,4,5\r\n";
+        }
+    }
+    bytes += "[Application]\r\nCount=255\r\n";
+    for (int i = 0; i < 255; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        bytes += "Name[" + n + "]=Mapa " + n + "\r\nPath[" + n + "]=/opt/mapa/mapa" + n + "\r\nParameters[" + n
+            + "]=--mapa " + n + "\r\n";
+    }
+    return bytes;
+}
+
+// Runs this executable as a writer on folder and kills it at a random moment of its next two
+// passes, whatever a pass takes on this machine and build.
+bool killWriterAtRandom(const char* mode, const QString& folder)
+{
+    QProcess writer;
+    writer.setStandardErrorFile(QProcess::nullDevice());
+    writer.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), folder});
+    if (!writer.waitForReadyRead(20000)) {
+        return false;
+    }
+    const QList<QByteArray> ready = writer.readLine().trimmed().split(' ');
+    const quint32 passUs = ready.value(1).toUInt();
+    QThread::usleep(QRandomGenerator::global()->bounded(2 * passUs + 1));
+    writer.kill();
+    return writer.waitForFinished(20000);
+}
+
+} // namespace
+
+void TestProgramPowerCut::launcherCloseKeepsEveryKeyWhole()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString folder = dir.path() + u'/';
+    const QString path = folder + u"Trovenix.ini"_s;
+    const QByteArray configuration = "[Settings]\r\nStartApplication=0\r\nInterval=5\r\n";
+    const QByteArray other = "[Window 800x600]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n";
+    writeBytes(path, configuration + other);
+
+    // Each close writes what the window shows, so two closes give the two whole values of each key.
+    closeLauncher(folder, Geometries[0]);
+    QCOMPARE(readBytes(path), configuration + other + geometrySection(Screen, Geometries[0]));
+    closeLauncher(folder, Geometries[1]);
+    QCOMPARE(readBytes(path), configuration + other + geometrySection(Screen, Geometries[1]));
+
+    const QByteArray section = "Window 1024x768";
+    const std::pair<QByteArray, int (QRect::*)() const> keys[]
+        = {{"Left", &QRect::left}, {"Top", &QRect::top}, {"Width", &QRect::width}, {"Height", &QRect::height}};
+    QSet<QByteArray> seen;
+    for (int cut = 0; cut < 100; ++cut) {
+        QVERIFY2(killWriterAtRandom("--close-launcher", folder), "the launcher did not start or end");
+        QByteArray expected = configuration + other + '[' + section + "]\r\n";
+        const SettingsFile settings(path);
+        for (const auto& [key, value] : keys) {
+            const int stored = settings.readInteger(section, key, -1);
+            QVERIFY2(stored == (Geometries[0].*value)() || stored == (Geometries[1].*value)(), key.constData());
+            expected += key + '=' + QByteArray::number(stored) + "\r\n";
+        }
+        QCOMPARE(readBytes(path), expected);
+        seen.insert(expected);
+    }
+    // The cuts fell at different moments of the writer's loop, not all before its first write.
+    QVERIFY(seen.size() > 1);
+}
+
+void TestProgramPowerCut::configuratorSaveKeepsTheWholeFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"Trovenix.ini"_s);
+    writeBytes(path, fullSettings());
+    saveConfigurator(dir.path());
+    const QByteArray first = readBytes(path);
+    saveConfigurator(dir.path());
+    const QByteArray second = readBytes(path);
+    QVERIFY(first != second);
+    QVERIFY(first.contains("Interval=7") && second.contains("Interval=9"));
+
+    QSet<QByteArray> seen;
+    for (int cut = 0; cut < 100; ++cut) {
+        QVERIFY2(killWriterAtRandom("--save-configurator", dir.path()), "the configurator did not start or end");
+        const QByteArray bytes = readBytes(path);
+        QVERIFY2(bytes == first || bytes == second, "the settings file holds neither whole save");
+        seen.insert(bytes);
+    }
+    QCOMPARE(seen.size(), 2);
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    if (argc == 3
+        && (std::strcmp(argv[1], "--close-launcher") == 0 || std::strcmp(argv[1], "--save-configurator") == 0)) {
+        const bool launcher = std::strcmp(argv[1], "--close-launcher") == 0;
+        const QString folder = QFile::decodeName(argv[2]);
+        const auto pass = [&](unsigned number) {
+            if (launcher) {
+                closeLauncher(folder, Geometries[number % 2]);
+            } else {
+                saveConfigurator(folder);
+            }
+        };
+        // Ready once a whole pass has been written, telling how long it took.
+        QElapsedTimer clock;
+        clock.start();
+        pass(0);
+        std::printf("ready %lld\n", static_cast<long long>(clock.nsecsElapsed() / 1000));
+        std::fflush(stdout);
+        for (unsigned number = 1;; ++number) {
+            pass(number);
+        }
+    }
+    TestProgramPowerCut test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "TestProgramPowerCut.moc"

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# Drives the configurator on a private X server as a user would, then checks the settings file.
+# usage: desktop-session.sh command|programs CONFIGURATOR WRITE_PE_FIXTURE [SCREENSHOT_FOLDER]
+#   command:  type a command into the first list, Enter, OK.
+#   programs: three programs stored (one a Windows executable with an icon), a fourth added through
+#             the dialog, OK.
+set -euo pipefail
+scenario=$1
+configurator=$2
+write_pe=$3
+shots=${4:-}
+
+work=$(mktemp -d)
+app="$work/app"
+mkdir "$app"
+xvfb_pid=
+app_pid=
+# A configurator that has already ended must not keep Xvfb, and the test with it, alive.
+cleanup() {
+    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+# Polls a command for up to 10 s.
+poll() {
+    for _ in $(seq 100); do
+        if "$@"; then return 0; fi
+        sleep 0.1
+    done
+    return 1
+}
+
+window_named() {
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [[ -n $found ]]
+}
+
+shot() {
+    [[ -z $shots ]] || import -window root "$shots/configurator-$scenario-$1.png"
+}
+
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+poll test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+export QT_QPA_PLATFORM=xcb
+
+crlf() { printf '%s\r\n' "$@"; }
+
+cp "$configurator" "$app/"
+if [[ $scenario == programs ]]; then
+    "$write_pe" "$app/nawigacja.exe" "#1e90ff"
+    "$write_pe" "$app/mapa.exe" "#228b22"
+    printf '#!/bin/sh\nexit 0\n' >"$app/skrypt"
+    chmod +x "$app/skrypt"
+    crlf "[Settings]" "StartApplication=1" "[Application]" "Count=3" \
+        "Name[0]=Nawigacja" "Path[0]=$app/nawigacja.exe" "Parameters[0]=-f" \
+        "Name[1]=Skrypt" "Path[1]=$app/skrypt" "Parameters[1]=" \
+        "Name[2]=Stary" "Path[2]=$app/usuniety.exe" "Parameters[2]=" >"$app/Trovenix.ini"
+fi
+
+"$app/$(basename "$configurator")" &
+app_pid=$!
+poll window_named '^Trovenix - Konfigurator$' || fail "the configurator window did not appear"
+main=$found
+xdotool windowfocus --sync "$main"
+shot window
+
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+case $scenario in
+command)
+    click "$main" 100 65 # SendBeforeText
+    xdotool type --delay 30 'AT+ON'
+    xdotool key Return
+    click "$main" 300 400 # OK
+    ;;
+programs)
+    click "$main" 382 176 # ApplicationAdd
+    poll window_named '^Wybierz aplik' || fail "the dialog did not appear"
+    dialog=$found
+    xdotool windowfocus --sync "$dialog"
+    click "$dialog" 200 40 # ApplicationName
+    xdotool type --delay 30 'Mapa'
+    click "$dialog" 180 90 # Path
+    xdotool type --delay 10 "$app/mapa.exe"
+    click "$dialog" 200 145 # Parameters
+    xdotool type --delay 30 -- '-p 2'
+    shot dialog
+    xdotool key Return # the dialog's default button
+    poll bash -c "! xdotool search --onlyvisible --name '^Wybierz aplik' >/dev/null" || fail "the dialog stayed open"
+    shot added
+    click "$main" 300 400 # OK
+    ;;
+*)
+    fail "unknown scenario $scenario"
+    ;;
+esac
+
+poll bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the configurator did not end after OK"
+wait "$app_pid" || fail "the configurator ended with an error"
+app_pid=
+
+case $scenario in
+command)
+    crlf "[Settings]" "RS232Connect=1" "RS232Port=" "RS232BaudRate=9600" "CR=1" "LF=1" "SendBefore=1" \
+        "StartApplication=1" "Interval=5" "SendAfter=1" "[SendBefore]" "Count=1" "Command[0]=AT+ON" \
+        "[Application]" "Count=0" "[SendAfter]" "Count=0" >"$work/expected"
+    cmp "$work/expected" "$app/Trovenix.ini" || fail "unexpected settings file: $(cat -A "$app/Trovenix.ini")"
+    ;;
+programs)
+    crlf "[Application]" "Count=4" \
+        "Name[0]=Nawigacja" "Path[0]=$app/nawigacja.exe" "Parameters[0]=-f" \
+        "Name[1]=Skrypt" "Path[1]=$app/skrypt" "Parameters[1]=" \
+        "Name[2]=Stary" "Path[2]=$app/usuniety.exe" "Parameters[2]=" \
+        "Name[3]=Mapa" "Path[3]=$app/mapa.exe" "Parameters[3]=-p 2" >"$work/expected"
+    sed -n '/^\[Application\]/,/^\[SendAfter\]/p' "$app/Trovenix.ini" | sed '$d' >"$work/section"
+    cmp "$work/expected" "$work/section" || fail "unexpected program list: $(cat -A "$app/Trovenix.ini")"
+    ;;
+esac
+echo "PASS: $scenario"

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh folder for a run of a real executable there, as a user keeps the two programs and
+// Trovenix.ini side by side.
+struct LauncherFolder
+{
+    QTemporaryDir dir;
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // Copies an executable into the folder under name, keeping its permissions.
+    bool copyExecutable(const QString& from, const QString& name) const
+    {
+        return QFile::copy(from, path(name)) && QFile::setPermissions(path(name), QFile::permissions(from));
+    }
+
+    bool writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    // A shell script, for a stand-in program whose behaviour a test sets in a line or two.
+    bool writeScript(const QString& name, const QByteArray& body) const
+    {
+        return writeFile(name, "#!/bin/sh\n" + body)
+            && QFile::setPermissions(path(name), QFile::permissions(path(name)) | QFile::ExeOwner);
+    }
+
+    QByteArray readFile(const QString& name) const
+    {
+        QFile file(path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Starts the executable name of the folder in it, on the offscreen platform.
+    void start(QProcess& process, const QString& name) const
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(dir.path());
+        process.start(path(name), {});
+    }
+};
