@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFont>
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QPushButton>
@@ -80,11 +79,11 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(applicationIcon());
-    if (QFontDatabase::families().contains(u"Tahoma"_s, Qt::CaseInsensitive)) {
-        QFont tahoma(u"Tahoma"_s);
-        tahoma.setPointSize(8);
-        setFont(tahoma);
-    }
+    // Tahoma at 8 points, or the system's sans-serif where Tahoma is missing. The family is resolved
+    // only when text is first drawn, so a launcher that stays in the tray never loads the fonts.
+    QFont tahoma(u"Tahoma"_s, 8);
+    tahoma.setStyleHint(QFont::SansSerif);
+    setFont(tahoma);
     m_geometry = frameGeometry();
 
     connect(&Timer, &QTimer::timeout, this, &TMain::TimerTimer);
