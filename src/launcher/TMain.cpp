@@ -368,13 +368,19 @@ void TMain::settleFrame()
     }
     if (!isVisible() || known || --m_frameChecks <= 0) {
         m_frameWatch.stop();
-        trackWindowGeometry();
+        // Without a frame (no window manager) the window is where it was put; what it reports may
+        // still be a nudge below that the server has not confirmed yet.
+        if (known) {
+            trackWindowGeometry();
+        }
         return;
     }
-    // The frame is read again only when the window changes size: a pixel there and back.
+    // The frame is read again only when the window changes size: a pixel there and back. The size
+    // is taken once, since the server confirms each request later; the last request is the size.
+    const QSize size = this->size();
     m_applyingGeometry = true;
-    resize(width() + 1, height());
-    resize(width() - 1, height());
+    resize(size.width() + 1, size.height());
+    resize(size);
     m_applyingGeometry = false;
 }
 
