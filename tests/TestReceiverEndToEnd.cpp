@@ -42,13 +42,7 @@ void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
     receiver.start();
 
     QVERIFY(folder.writeFile(u"Trovenix.ini"_s,
-                             "[Settings]\r\nRS232Connect=1\r\nRS232Port=" + receiver.slavePath().toLocal8Bit()
-                                 + "\r\nRS232BaudRate=4800\r\nCR=1\r\nLF=1\r\nSendBefore=1\r\nSendAfter=1\r\n"
-                                   "StartApplication=1\r\nInterval=1\r\n"
-                                   "[SendBefore]\r\nCount=2\r\nCommand[0]=$PON,1\r\nCommand[1]=$PON,2\r\n"
-                                   "[SendAfter]\r\nCount=2\r\nCommand[0]=$POFF,1\r\nCommand[1]=$POFF,2\r\n"
-                                   "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
-                                 + program.toLocal8Bit() + "\r\nParameters[0]=" + ended.toLocal8Bit() + "\r\n"));
+                             receiverRunSettings(receiver.slavePath(), 4800, program, ended.toLocal8Bit())));
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);

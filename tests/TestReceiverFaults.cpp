@@ -56,14 +56,8 @@ void TestReceiverFaults::endsAndKeepsTheGeometry()
     receiver.closeAfterCommands(pulledOutAt);
     receiver.start();
 
-    QVERIFY(folder.writeFile(u"Trovenix.ini"_s,
-                             "[Settings]\r\nRS232Connect=1\r\nRS232Port=" + receiver.slavePath().toLocal8Bit()
-                                 + "\r\nRS232BaudRate=9600\r\nCR=1\r\nLF=1\r\nSendBefore=1\r\nSendAfter=1\r\n"
-                                   "StartApplication=1\r\nInterval=1\r\n"
-                                   "[SendBefore]\r\nCount=2\r\nCommand[0]=$PON,1\r\nCommand[1]=$PON,2\r\n"
-                                   "[SendAfter]\r\nCount=2\r\nCommand[0]=$POFF,1\r\nCommand[1]=$POFF,2\r\n"
-                                   "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
-                                 + folder.path(u"mapa"_s).toLocal8Bit() + "\r\n"));
+    QVERIFY(
+        folder.writeFile(u"Trovenix.ini"_s, receiverRunSettings(receiver.slavePath(), 9600, folder.path(u"mapa"_s))));
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -49,3 +49,24 @@ struct LauncherFolder
         process.start(path(name), {});
     }
 };
+
+// Settings for a whole run with a receiver: the port opened at baudRate, CR LF after every command,
+// two commands before and two after the one program at programPath, polled every second.
+inline QByteArray receiverRunSettings(const QString& port,
+                                      int baudRate,
+                                      const QString& programPath,
+                                      const QByteArray& parameters = QByteArray())
+{
+    QByteArray settings = "[Settings]\r\nRS232Connect=1\r\nRS232Port=" + port.toLocal8Bit()
+        + "\r\nRS232BaudRate=" + QByteArray::number(baudRate)
+        + "\r\nCR=1\r\nLF=1\r\nSendBefore=1\r\nSendAfter=1\r\n"
+          "StartApplication=1\r\nInterval=1\r\n"
+          "[SendBefore]\r\nCount=2\r\nCommand[0]=$PON,1\r\nCommand[1]=$PON,2\r\n"
+          "[SendAfter]\r\nCount=2\r\nCommand[0]=$POFF,1\r\nCommand[1]=$POFF,2\r\n"
+          "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
+        + programPath.toLocal8Bit() + "\r\n";
+    if (!parameters.isNull()) {
+        settings += "Parameters[0]=" + parameters + "\r\n";
+    }
+    return settings;
+}
