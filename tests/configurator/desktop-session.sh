@@ -49,6 +49,7 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/n
 xvfb_pid=$!
 poll test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
+poll sh -c "xdpyinfo >/dev/null 2>&1" || fail "Xvfb does not answer"
 export QT_QPA_PLATFORM=xcb
 
 crlf() { printf '%s\r\n' "$@"; }

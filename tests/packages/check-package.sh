@@ -58,6 +58,7 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/d
 started+=($!)
 eventually test -s "$scratch/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$scratch/display")
+eventually sh -c "xdpyinfo >/dev/null 2>&1" || fail "Xvfb does not answer"
 export QT_QPA_PLATFORM=xcb
 
 # The launcher, with no settings file beside it, asks whether to start the configurator.
