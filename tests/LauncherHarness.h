@@ -15,6 +15,7 @@
 #include "support/FakeShellOpen.h"
 #include "support/FakeSleeper.h"
 #include "support/FakeTrayIcon.h"
+#include "support/FakeWindowFrame.h"
 
 // A port that opens when told to and records what the launcher does with it.
 class RecordingPort final : public ReceiverPort
@@ -52,6 +53,7 @@ struct LauncherHarness
     FakeTrayIcon tray;
     RecordingPort port;
     FakeProgramIcon icons;
+    FakeWindowFrame frame;
     QSize screen {1024, 768};
     std::unique_ptr<Launcher::TMain> main;
     std::unique_ptr<QSignalSpy> quits;
@@ -80,7 +82,7 @@ struct LauncherHarness
 
     Launcher::Services services()
     {
-        return {prompts, processes, shell, sleeper, tray, port, icons, [this] { return screen; }};
+        return {prompts, processes, shell, sleeper, tray, port, icons, frame, [this] { return screen; }};
     }
 
     Launcher::TMain& create()

@@ -14,6 +14,7 @@
 #include "support/FakeShellOpen.h"
 #include "support/FakeSleeper.h"
 #include "support/FakeTrayIcon.h"
+#include "support/FakeWindowFrame.h"
 
 using namespace Qt::StringLiterals;
 
@@ -66,6 +67,7 @@ private:
     FakeTrayIcon m_tray;
     ClosedPort m_port;
     FakeProgramIcon m_icons;
+    FakeWindowFrame m_frame;
     std::unique_ptr<Launcher::TMain> m_main;
 };
 
@@ -109,7 +111,7 @@ void TestChooser::writeSettings(const QList<Program>& programs, int count)
 Launcher::TMain& TestChooser::createMain()
 {
     const Launcher::Services services {
-        m_prompts, m_processes, m_shell, m_sleeper, m_tray, m_port, m_icons, [] { return QSize(1024, 768); }};
+        m_prompts, m_processes, m_shell, m_sleeper, m_tray, m_port, m_icons, m_frame, [] { return QSize(1024, 768); }};
     m_main = std::make_unique<Launcher::TMain>(services, m_dir->path() + u'/');
     m_main->FormCreate();
     return *m_main;

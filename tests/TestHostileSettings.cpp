@@ -221,7 +221,7 @@ void TestHostileSettings::pathAndParametersNeverReachAShell()
     // The launcher starts the program directly with its parameters split as words, nothing expanded.
     SystemShellOpen shell;
     const Launcher::Services services {
-        h.prompts, h.processes, shell, h.sleeper, h.tray, h.port, h.icons, [] { return QSize(1024, 768); }};
+        h.prompts, h.processes, shell, h.sleeper, h.tray, h.port, h.icons, h.frame, [] { return QSize(1024, 768); }};
     Launcher::TMain main(services, h.folder());
     main.FormCreate();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(h.folder() + u"args"_s), 20000);

@@ -31,6 +31,8 @@ private slots:
     void geometryTrayOnlyAtANewResolution();
     void geometryAfterAMoveAndAHide();
     void geometryAfterAResolutionChange();
+    void geometryUnderAFrame_data();
+    void geometryUnderAFrame();
     void failedGeometryWrite();
     void systemTrayIcon();
 };
@@ -251,6 +253,43 @@ void TestLauncherClose::geometryAfterAResolutionChange()
     h.screen = QSize(1920, 1080);
     main.close();
     QCOMPARE(h.settings(), settings + "[Window 1920x1080]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n");
+}
+
+void TestLauncherClose::geometryUnderAFrame_data()
+{
+    QTest::addColumn<bool>("toldBeforeShown");
+    QTest::newRow("frame told before the window is shown") << true;
+    QTest::newRow("frame told once the window is framed") << false;
+}
+
+// The stored geometry is the outer one: the client area is what the frame leaves of it, however
+// late the window manager tells the frame, and a run that moves nothing writes back what it read.
+void TestLauncherClose::geometryUnderAFrame()
+{
+    QFETCH(bool, toldBeforeShown);
+
+    const QMargins frame(4, 22, 5, 6);
+    const QByteArray stored = "[Window 1024x768]\r\nLeft=100\r\nTop=50\r\nWidth=300\r\nHeight=260\r\n";
+    for (const bool moved : {false, true}) {
+        LauncherHarness h;
+        h.writeSettings(Chooser + stored);
+        if (toldBeforeShown) {
+            h.frame.tell(frame);
+        }
+        Launcher::TMain& main = h.start();
+        if (!toldBeforeShown) {
+            QTRY_VERIFY(main.isVisible());
+            h.frame.tell(frame);
+        }
+        QTRY_COMPARE(main.geometry(), QRect(104, 72, 291, 232));
+        QRect outer(100, 50, 300, 260);
+        if (moved) {
+            main.setGeometry(400, 300, 200, 150);
+            outer = QRect(396, 278, 209, 178);
+        }
+        main.Zakocz1Click();
+        QCOMPARE(h.settings(), Chooser + geometrySection(h.screen, outer));
+    }
 }
 
 void TestLauncherClose::failedGeometryWrite()

@@ -14,6 +14,7 @@
 #include "support/FakeShellOpen.h"
 #include "support/FakeSleeper.h"
 #include "support/FakeTrayIcon.h"
+#include "support/FakeWindowFrame.h"
 #include "support/LineSettings.h"
 #include "support/PtyReceiver.h"
 #include "support/ReceiverTestAccess.h"
@@ -80,9 +81,10 @@ struct Rig
     FakeTrayIcon tray;
     SerialReceiverPort port;
     FakeProgramIcon icons;
+    FakeWindowFrame frame;
     RecordingReceiverPort recorder {port};
     Launcher::Services services {
-        prompts, processes, shell, sleeper, tray, recorder, icons, [] { return QSize(1024, 768); }};
+        prompts, processes, shell, sleeper, tray, recorder, icons, frame, [] { return QSize(1024, 768); }};
 
 private:
     std::unique_ptr<TMain> m_window;

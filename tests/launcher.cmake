@@ -17,3 +17,7 @@ target_compile_definitions(TestLauncherEndToEnd PRIVATE
 # The tray on a real X server with a real notification area: clicks, the menu, the stored geometry.
 add_test(NAME TestLauncherTray COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh $<TARGET_FILE:Trovenix>)
 set_tests_properties(TestLauncherTray PROPERTIES TIMEOUT 180)
+# The same under a window manager, whose frame the stored outer geometry includes.
+add_test(NAME TestLauncherTrayFramed
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh --window-manager $<TARGET_FILE:Trovenix>)
+set_tests_properties(TestLauncherTrayFramed PROPERTIES TIMEOUT 180)

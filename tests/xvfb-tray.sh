@@ -48,7 +48,7 @@ await() {
     fail "$what"
 }
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 started+=($!)
 await "Xvfb did not start" test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
@@ -59,7 +59,7 @@ unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
 if [[ -n "$window_manager" ]]; then
     "$window_manager" >"$work/wm.log" 2>&1 &
     started+=($!)
-    await "$window_manager did not start" eval 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    await "$window_manager did not start" eval '[[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)" == *"window id"* ]]'
 fi
 
 mkdir "$work/app"

@@ -11,6 +11,7 @@ class ReceiverPort;
 class ShellOpen;
 class Sleeper;
 class TrayIcon;
+class WindowFrame;
 
 namespace Launcher {
 
@@ -24,6 +25,8 @@ struct Services
     TrayIcon& tray;
     ReceiverPort& port;
     ProgramIcon& icons;
+    // The frame the window manager puts around the window.
+    WindowFrame& frame;
     // The screen size in pixels now, which names the geometry section.
     std::function<QSize()> screenSize;
 };

@@ -9,8 +9,6 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QShowEvent>
-#include <QWindow>
 
 #include "platform/ApplicationIcon.h"
 #include "platform/Executable.h"
@@ -20,6 +18,7 @@
 #include "platform/ShellOpen.h"
 #include "platform/Sleeper.h"
 #include "platform/TrayIcon.h"
+#include "platform/WindowFrame.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TextCodec.h"
@@ -37,33 +36,11 @@ const QString Title = u"Trovenix"_s;
 // Blocking pause after a program start, before the first poll.
 constexpr int StartWaitMs = 5000;
 
-// How long, after showing, to look out for the frame a window manager puts around the window, and
-// how often to insist on the stored geometry when the manager overrides it while taking the window.
-constexpr int FrameWatchMs = 100;
-constexpr int FrameWatchChecks = 30;
-constexpr int FrameAttempts = 3;
-
 // The file-name part of a configured path: what follows its last separator or drive colon.
 QString fileNamePart(const QString& path)
 {
     const qsizetype cut = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
     return path.mid(cut + 1);
-}
-
-// What the window manager's frame adds around the client area; nothing until it is known. While a
-// manager is still building its frame, what can be read of it may be less than the window itself.
-QMargins frameMargins(const QWidget& window)
-{
-    const QRect frame = window.frameGeometry();
-    const QRect client = window.geometry();
-    const QMargins margins(client.left() - frame.left(),
-                           client.top() - frame.top(),
-                           frame.right() - client.right(),
-                           frame.bottom() - client.bottom());
-    if (margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0) {
-        return {};
-    }
-    return margins;
 }
 
 } // namespace
@@ -87,8 +64,7 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     m_geometry = frameGeometry();
 
     connect(&Timer, &QTimer::timeout, this, &TMain::TimerTimer);
-    m_frameWatch.setInterval(FrameWatchMs);
-    connect(&m_frameWatch, &QTimer::timeout, this, &TMain::settleFrame);
+    connect(&m_services.frame, &WindowFrame::changed, this, &TMain::followFrame);
     connect(&m_services.tray, &TrayIcon::clicked, this, &TMain::TrayClick);
     connect(&m_services.tray, &TrayIcon::exitChosen, this, &TMain::Zakocz1Click);
     // Logging off or shutting down ends the launcher without the close sequence.
@@ -178,9 +154,10 @@ bool TMain::checkSettingsPresent()
 void TMain::RestoreWindowGeometry()
 {
     using namespace SettingsKeys;
-    // Where the platform can tell the frame before the window is shown, it tells it once the
-    // native window exists.
+    // The frame is asked for once the native window exists, so the window is shown where it belongs.
     winId();
+    m_services.frame.follow(*this);
+    m_frame = m_services.frame.margins();
     // Each value is applied as soon as it is read, the section named anew for each read.
     m_geometry.moveLeft(m_settings.readInteger(windowSection(), Left, LauncherDefaults::Left));
     applyWindowGeometry();
@@ -329,59 +306,39 @@ void TMain::SaveWindowGeometry()
     }
 }
 
-// The model is the outer geometry. Qt places a window by its frame but sizes it by its client
-// area, and a window manager tells the frame's size only once the window is shown; so the client
-// size is the outer size less the frame known so far, and corrected when the frame becomes known.
+// The model is the outer geometry. Qt sizes and, once the window exists, places a top-level window by
+// its client area, and a window manager may tell the frame around it only once it has framed the
+// window; so the client area is the outer geometry less the frame known so far, and follows the
+// frame when it is told.
 void TMain::applyWindowGeometry()
 {
-    m_frame = frameMargins(*this);
     m_applyingGeometry = true;
-    move(m_geometry.topLeft());
-    resize(m_geometry.width() - m_frame.left() - m_frame.right(),
-           m_geometry.height() - m_frame.top() - m_frame.bottom());
+    setGeometry(m_geometry.marginsRemoved(m_frame));
     m_applyingGeometry = false;
 }
 
 void TMain::trackWindowGeometry()
 {
-    if (!isVisible() || m_applyingGeometry || m_frameWatch.isActive()) {
+    if (!isVisible() || m_applyingGeometry) {
         return;
     }
-    if (frameMargins(*this) != m_frame) {
-        applyWindowGeometry();
+    // What is reported before a new frame is followed belongs to the old one.
+    if (m_services.frame.margins() != m_frame) {
+        followFrame();
         return;
     }
-    m_geometry = frameGeometry();
+    m_geometry = geometry().marginsAdded(m_frame);
 }
 
-// Until the frame is known the window's place is not the user's doing: apply the stored outer
-// geometry again once the frame is known, and again if the window manager overrode it.
-void TMain::settleFrame()
+// A frame that comes or changes keeps the window's outer bounds.
+void TMain::followFrame()
 {
-    const QMargins margins = frameMargins(*this);
-    const bool known = !margins.isNull();
-    if (isVisible() && known && (margins != m_frame || frameGeometry() != m_geometry)
-        && m_frameAttempts < FrameAttempts) {
-        ++m_frameAttempts;
-        applyWindowGeometry();
+    const QMargins frame = m_services.frame.margins();
+    if (frame == m_frame) {
         return;
     }
-    if (!isVisible() || known || --m_frameChecks <= 0) {
-        m_frameWatch.stop();
-        // Without a frame (no window manager) the window is where it was put; what it reports may
-        // still be a nudge below that the server has not confirmed yet.
-        if (known) {
-            trackWindowGeometry();
-        }
-        return;
-    }
-    // The frame is read again only when the window changes size: a pixel there and back. The size
-    // is taken once, since the server confirms each request later; the last request is the size.
-    const QSize size = this->size();
-    m_applyingGeometry = true;
-    resize(size.width() + 1, size.height());
-    resize(size);
-    m_applyingGeometry = false;
+    m_frame = frame;
+    applyWindowGeometry();
 }
 
 QRect TMain::outerGeometry() const
@@ -399,31 +356,10 @@ void TMain::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-bool TMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == windowHandle() && event->type() == QEvent::Expose && m_frameWatch.isActive()) {
-        settleFrame();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
 void TMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
     trackWindowGeometry();
-}
-
-void TMain::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    // A window manager frames the window once it is mapped, which moves or resizes nothing of ours:
-    // the frame becomes known when the window is exposed or shortly after.
-    if (frameMargins(*this).isNull()) {
-        windowHandle()->installEventFilter(this);
-        m_frameChecks = FrameWatchChecks;
-        m_frameAttempts = 0;
-        m_frameWatch.start();
-    }
 }
 
 void TMain::resizeEvent(QResizeEvent* event)

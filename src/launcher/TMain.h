@@ -91,12 +91,7 @@ private:
     void trackWindowGeometry();
     QRect outerGeometry() const;
     void moveEvent(QMoveEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void settleFrame();
-    QTimer m_frameWatch;
-    int m_frameChecks = 0;
-    int m_frameAttempts = 0;
+    void followFrame();
     QRect m_geometry;
     QMargins m_frame;
     bool m_applyingGeometry = false;

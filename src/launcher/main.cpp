@@ -11,6 +11,7 @@
 #include "platform/ShellOpen.h"
 #include "platform/Sleeper.h"
 #include "platform/SystemTrayIcon.h"
+#include "platform/WindowFrame.h"
 
 int main(int argc, char* argv[])
 {
@@ -27,11 +28,12 @@ int main(int argc, char* argv[])
     SystemTrayIcon tray;
     SerialReceiverPort port;
     FileProgramIcon icons;
+    SystemWindowFrame frame;
     const auto screenSize = [] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->size() : QSize();
     };
-    const Launcher::Services services {prompts, processes, shell, sleeper, tray, port, icons, screenSize};
+    const Launcher::Services services {prompts, processes, shell, sleeper, tray, port, icons, frame, screenSize};
 
     Launcher::TMain main(services, QDir::fromNativeSeparators(QCoreApplication::applicationDirPath()) + u'/');
     QObject::connect(

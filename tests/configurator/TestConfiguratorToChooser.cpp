@@ -59,6 +59,7 @@ void TestConfiguratorToChooser::chooserShowsSavedProgramsInRowOrder()
                                        launcher.tray,
                                        launcher.port,
                                        programIcon,
+                                       launcher.frame,
                                        [] { return QSize(1024, 768); }};
     Launcher::TMain chooser(services, launcher.folder());
     chooser.FormCreate();

@@ -54,7 +54,7 @@ contents=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
     fail "the archive holds '$contents' instead of both programs and the icon in one folder"
 
 # A display of our own; Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
 started+=($!)
 eventually test -s "$scratch/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$scratch/display")

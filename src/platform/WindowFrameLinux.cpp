@@ -1,0 +1,169 @@
+#include "platform/WindowFrame.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+// How long start-up may wait for the window manager to tell the frame a window will get.
+constexpr int FrameAnswerMs = 250;
+
+template<typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template<typename Reply> ReplyPointer<Reply> owned(Reply* reply)
+{
+    return ReplyPointer<Reply>(reply, &std::free);
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
+{
+    const auto reply = owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+// On X11 the window manager tells a window's frame in the window's _NET_FRAME_EXTENTS property
+// (left, right, top, bottom in pixels): when it frames the window, or beforehand when asked with
+// _NET_REQUEST_FRAME_EXTENTS. Qt reads that property again only after the window moved or changed
+// size, so a frame that comes after the window was placed would go unseen; this listens for it.
+struct SystemWindowFrame::Native final : QAbstractNativeEventFilter
+{
+    Native(SystemWindowFrame& owner, xcb_connection_t* connection)
+        : owner(owner)
+        , connection(connection)
+        , extents(internAtom(connection, QByteArrayLiteral("_NET_FRAME_EXTENTS")))
+    {
+    }
+
+    xcb_window_t window() const
+    {
+        return owner.m_window ? xcb_window_t(owner.m_window->internalWinId()) : xcb_window_t(XCB_WINDOW_NONE);
+    }
+
+    // Reads the property; false while the window manager has not set it.
+    bool read()
+    {
+        const xcb_window_t id = window();
+        if (id == XCB_WINDOW_NONE || extents == XCB_ATOM_NONE) {
+            return false;
+        }
+        const auto reply = owned(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32
+            || xcb_get_property_value_length(reply.get()) != 4 * int(sizeof(uint32_t))) {
+            return false;
+        }
+        const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        // The toolkit's coordinates are the device's pixels over its scale.
+        const qreal ratio = owner.m_window->devicePixelRatioF();
+        const auto scaled = [ratio](uint32_t value) { return qRound(qreal(value) / ratio); };
+        told = QMargins(scaled(values[0]), scaled(values[2]), scaled(values[1]), scaled(values[3]));
+        return true;
+    }
+
+    // Asks a window manager that can tell the frame of a window it has not framed yet, and waits a
+    // moment for the answer, so the window is shown with the right size in the right place.
+    void ask()
+    {
+        const xcb_window_t id = window();
+        const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+        const xcb_atom_t request = internAtom(connection, QByteArrayLiteral("_NET_REQUEST_FRAME_EXTENTS"));
+        if (!geometry || request == XCB_ATOM_NONE || !supported(geometry->root, request)) {
+            read();
+            return;
+        }
+        xcb_client_message_event_t message {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = request;
+        xcb_send_event(connection,
+                       0,
+                       geometry->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        const QDeadlineTimer deadline(FrameAnswerMs);
+        while (!read() && !deadline.hasExpired()) {
+            QThread::msleep(2);
+        }
+    }
+
+    // Whether the running window manager lists the atom among what it supports.
+    bool supported(xcb_window_t root, xcb_atom_t atom) const
+    {
+        const xcb_atom_t list = internAtom(connection, QByteArrayLiteral("_NET_SUPPORTED"));
+        const auto reply = owned(xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, root, list, XCB_ATOM_ATOM, 0, 4096), nullptr));
+        if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) {
+            return false;
+        }
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t));
+        return std::find(atoms, atoms + count, atom) != atoms + count;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t") {
+            return false;
+        }
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+            return false;
+        }
+        const auto* change = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        // A frame taken away as the window is hidden is the frame it gets when shown again: kept.
+        if (change->atom != extents || change->window != window() || change->state != XCB_PROPERTY_NEW_VALUE) {
+            return false;
+        }
+        const QMargins before = told;
+        if (read() && told != before) {
+            QMetaObject::invokeMethod(
+                &owner, [frame = &owner] { emit frame->changed(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+    SystemWindowFrame& owner;
+    xcb_connection_t* connection;
+    xcb_atom_t extents;
+    QMargins told;
+};
+
+SystemWindowFrame::SystemWindowFrame() = default;
+
+SystemWindowFrame::~SystemWindowFrame() = default;
+
+void SystemWindowFrame::follow(QWidget& window)
+{
+    m_window = &window;
+    m_native.reset();
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection() || !window.internalWinId()) {
+        return;
+    }
+    m_native = std::make_unique<Native>(*this, x11->connection());
+    QCoreApplication::instance()->installNativeEventFilter(m_native.get());
+    m_native->ask();
+}
+
+QMargins SystemWindowFrame::margins() const
+{
+    if (m_native) {
+        return m_native->told;
+    }
+    return m_window ? toolkitFrameMargins(*m_window) : QMargins();
+}
