@@ -2,7 +2,8 @@
 # The real launcher on a real X server (Xvfb) with a notification area (trayer) that appears only
 # after the launcher has started. In chooser mode: the tray icon shows, a click hides the window,
 # the next shows it, a double-click hides it once; "Zakończ" in the tray menu ends the launcher and
-# the settings file holds the window's outer geometry; the next run puts the window back there.
+# the settings file holds the window's outer geometry; the next run puts the window back there, and
+# the balloon for a receiver's "OK" points at the icon.
 # With --window-manager the same runs under openbox, so the outer geometry includes a real frame.
 # Usage: xvfb-tray.sh [--window-manager] PATH/TO/Trovenix [screenshot.png]
 set -euo pipefail
@@ -127,6 +128,20 @@ menu_window() {
     done | tail -n1
 }
 has_menu() { [[ -n "$(menu_window)" ]]; }
+# The balloon: a shown window of ours that no window manager frames, bigger than the icon, with a
+# corner within 40 pixels of the docked icon.
+balloon_by_icon() {
+    local icon ix iy id x y w h
+    icon=$(tray_icon)
+    [[ -n "$icon" ]] || return 1
+    read -r ix iy _ <<<"$(client_geometry "$icon")"
+    for id in $(xdotool search --pid "$launcher_pid" --onlyvisible --name '^Trovenix$' 2>/dev/null); do
+        xwininfo -id "$id" | grep -q 'Override Redirect State: yes' || continue
+        read -r x y w h <<<"$(client_geometry "$id")"
+        ((w > 40 && x + w > ix - 40 && y + h > iy - 40)) && return 0
+    done
+    return 1
+}
 running() { kill -0 "$launcher_pid" 2>/dev/null; }
 ended() { ! running; }
 end_from_menu() {
@@ -170,12 +185,35 @@ outer=$(outer_geometry "$main")
 end_from_menu
 [[ "$(stored_geometry)" == "$outer" ]] || fail "stored $(stored_geometry), the window was $outer"
 
-# Second run: the window comes back where it was, with its size, frame and all.
+# Second run: the window comes back where it was, with its size, frame and all. A receiver on a
+# pseudo-terminal answers "OK", and its balloon points at the icon that is docked by then.
+cat >"$work/receiver.py" <<'PY'
+import os, sys, time
+master, slave = os.openpty()
+name = os.ttyname(slave)
+os.close(slave)
+with open(sys.argv[1], "w") as out:
+    out.write(name)
+while True:
+    try:
+        os.read(master, 1024)
+    except OSError:  # nobody has the line open
+        time.sleep(0.05)
+        continue
+    os.write(master, b"OK\r\n")
+PY
+python3 "$work/receiver.py" "$work/pty" >"$work/receiver.log" 2>&1 &
+started+=($!)
+await "the receiver's line was not made" test -s "$work/pty"
+sed -i "s|^StartApplication=1\r\$|StartApplication=1\r\nRS232Connect=1\r\nRS232Port=$(cat "$work/pty")\r\nSendBefore=1\r|" \
+    "$work/app/Trovenix.ini"
+printf '[SendBefore]\r\nCount=1\r\nCommand[0]=$PON\r\n' >>"$work/app/Trovenix.ini"
 start_launcher
 await "the chooser was not shown again" eval '[[ -n "$(main_window)" ]] && viewable "$(main_window)"'
 main=$(main_window)
 await "the window drifted: $(client_geometry "$main")" eval '[[ "$(client_geometry "$main")" == "300 200 280 260" ]]'
 await "the tray icon did not appear" has_tray_icon
+await "no balloon by the tray icon" balloon_by_icon
 end_from_menu
 [[ "$(stored_geometry)" == "$outer" ]] || fail "second run stored $(stored_geometry), expected $outer"
 

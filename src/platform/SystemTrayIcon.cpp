@@ -1,5 +1,7 @@
 #include "platform/SystemTrayIcon.h"
 
+#include <utility>
+
 #include <QAction>
 #include <QEvent>
 #include <QWidget>
@@ -16,6 +18,13 @@ constexpr int MaxBalloonTitle = 63;
 constexpr int MaxBalloonText = 255;
 constexpr int MaxBalloonSeconds = 255;
 
+// A balloon points at its icon. One asked for before the notification area has placed the icon (at
+// start-up, before the message loop runs, or before any area is there) waits for it: while no area
+// is there, as long as the balloon would have been shown; otherwise a moment, since some areas never
+// tell where their icons are.
+constexpr int BalloonPollMs = 50;
+constexpr int BalloonPlacementMs = 1500;
+
 } // namespace
 
 SystemTrayIcon::SystemTrayIcon(QObject* parent)
@@ -28,6 +37,8 @@ SystemTrayIcon::SystemTrayIcon(QObject* parent)
 
     m_areaWatch.setInterval(AreaWatchMs);
     connect(&m_areaWatch, &QTimer::timeout, this, &SystemTrayIcon::showWhenAreaAppears);
+    m_balloonWatch.setInterval(BalloonPollMs);
+    connect(&m_balloonWatch, &QTimer::timeout, this, &SystemTrayIcon::showPendingBalloon);
 }
 
 SystemTrayIcon::~SystemTrayIcon()
@@ -74,11 +85,35 @@ void SystemTrayIcon::showBalloon(const QString& title, const QString& text, Ball
 {
     static constexpr QSystemTrayIcon::MessageIcon icons[]
         = {QSystemTrayIcon::NoIcon, QSystemTrayIcon::Information, QSystemTrayIcon::Warning, QSystemTrayIcon::Critical};
-    // A new message replaces the one being shown.
-    m_icon.showMessage(title.left(MaxBalloonTitle),
-                       text.left(MaxBalloonText),
-                       icons[static_cast<int>(icon)],
-                       qBound(0, seconds, MaxBalloonSeconds) * 1000);
+    // A new balloon replaces the one being shown, or the one still waiting for the icon.
+    m_balloon = Balloon {title.left(MaxBalloonTitle),
+                         text.left(MaxBalloonText),
+                         icons[static_cast<int>(icon)],
+                         qBound(0, seconds, MaxBalloonSeconds) * 1000};
+    m_balloonAsked.start();
+    showPendingBalloon();
+}
+
+void SystemTrayIcon::showPendingBalloon()
+{
+    if (!m_balloon) {
+        m_balloonWatch.stop();
+        return;
+    }
+    // An icon not yet docked reports an empty place, or on X11 the screen's origin.
+    const QRect place = m_icon.geometry();
+    const bool placed = !place.isEmpty() && place.topLeft() != QPoint(0, 0);
+    const qint64 patience = m_areaWatch.isActive() ? m_balloon->milliseconds : BalloonPlacementMs;
+    if (!placed && !m_balloonAsked.hasExpired(patience)) {
+        m_balloonWatch.start();
+        return;
+    }
+    m_balloonWatch.stop();
+    const Balloon balloon = *std::exchange(m_balloon, std::nullopt);
+    const qint64 left = placed ? balloon.milliseconds : balloon.milliseconds - m_balloonAsked.elapsed();
+    if (placed || left > 0) {
+        m_icon.showMessage(balloon.title, balloon.text, balloon.icon, int(left));
+    }
 }
 
 void SystemTrayIcon::setMainWindow(QWidget* window)

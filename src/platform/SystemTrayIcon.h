@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -35,9 +38,21 @@ protected:
 
 private:
     void showWhenAreaAppears();
+    void showPendingBalloon();
+
+    struct Balloon
+    {
+        QString title;
+        QString text;
+        QSystemTrayIcon::MessageIcon icon;
+        int milliseconds;
+    };
 
     QSystemTrayIcon m_icon;
     QMenu m_menu;
     QTimer m_areaWatch;
+    std::optional<Balloon> m_balloon;
+    QElapsedTimer m_balloonAsked;
+    QTimer m_balloonWatch;
     QPointer<QWidget> m_window;
 };
