@@ -31,8 +31,6 @@ namespace Launcher {
 
 namespace {
 
-const QString Title = u"Trovenix"_s;
-
 // Blocking pause after a program start, before the first poll.
 constexpr int StartWaitMs = 5000;
 
@@ -301,8 +299,7 @@ void TMain::SaveWindowGeometry()
     const std::pair<QByteArray, int (QRect::*)() const> keys[]
         = {{Left, &QRect::left}, {Top, &QRect::top}, {Width, &QRect::width}, {Height, &QRect::height}};
     for (const auto& [key, value] : keys) {
-        const int number = (outerGeometry().*value)();
-        m_settings.writeInteger(windowSection(), key, number);
+        m_settings.writeInteger(windowSection(), key, (m_geometry.*value)());
     }
 }
 
@@ -339,11 +336,6 @@ void TMain::followFrame()
     }
     m_frame = frame;
     applyWindowGeometry();
-}
-
-QRect TMain::outerGeometry() const
-{
-    return m_geometry;
 }
 
 void TMain::closeEvent(QCloseEvent* event)

@@ -74,6 +74,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The caption of every message and the tray's hint.
+    static inline const QString Title = QStringLiteral("Trovenix");
+
     // --- start-up, launch and watch
     void setUpTray();
     bool checkSettingsPresent();
@@ -86,13 +89,13 @@ private:
 
     // --- tray and close sequence
     void requestClose();
-    // Outer geometry (frame included) as applied at start-up and as last seen while shown.
     void applyWindowGeometry();
     void trackWindowGeometry();
-    QRect outerGeometry() const;
     void moveEvent(QMoveEvent* event) override;
     void followFrame();
+    // Outer geometry (frame included) as applied at start-up and as last seen while shown.
     QRect m_geometry;
+    // The frame m_geometry was applied or seen with.
     QMargins m_frame;
     bool m_applyingGeometry = false;
     bool m_closing = false;

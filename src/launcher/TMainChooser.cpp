@@ -37,7 +37,7 @@ void TMain::BuildChooser()
     for (int i = 0; i < count; ++i) {
         const QString path = textFromBytes(m_settings.readString(Application, listKey(PathStem, i), QByteArray()));
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
-            m_services.prompts.ask({u"Nie znalazłem programu: "_s + path, u"Trovenix"_s, Prompts::Icon::Error});
+            m_services.prompts.ask({u"Nie znalazłem programu: "_s + path, Title, Prompts::Icon::Error});
             return;
         }
 

@@ -40,7 +40,7 @@ void TMain::ConnectReceiver()
     if (!m_services.port.isOpen()) {
         Prompts::Prompt warning;
         warning.text = u"Nie udało się nawiązać połączenia na porcie "_s + m_receiverPortName;
-        warning.caption = u"Trovenix"_s;
+        warning.caption = Title;
         warning.icon = Prompts::Icon::Warning;
         warning.buttons = Prompts::Buttons::Ok;
         m_services.prompts.ask(warning);
@@ -63,7 +63,7 @@ void TMain::SendReceiverCommands(const QByteArray& list)
     } catch (const PortError& error) {
         // The line is gone (an adapter pulled out): this list ends here and the port is closed, so
         // start-up or the close sequence goes on without it.
-        m_services.tray.showBalloon(u"Trovenix"_s,
+        m_services.tray.showBalloon(Title,
                                     u"Błąd portu "_s + m_receiverPortName + u": "_s + error.text(),
                                     TrayIcon::BalloonIcon::Warning,
                                     BalloonSeconds);
@@ -82,7 +82,7 @@ void TMain::sendCommand(const QByteArray& list, int index, bool switchingOff)
     if (!LastReply.contains("OK")) {
         return;
     }
-    m_services.tray.showBalloon(u"Trovenix"_s,
+    m_services.tray.showBalloon(Title,
                                 switchingOff ? u"Odbiornik GPS został wyłączony."_s
                                              : u"Odbiornik GPS został włączony."_s,
                                 TrayIcon::BalloonIcon::Information,

@@ -1,7 +1,9 @@
 #include "platform/WindowFrame.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <QAbstractNativeEventFilter>
@@ -25,11 +27,20 @@ template<typename Reply> ReplyPointer<Reply> owned(Reply* reply)
     return ReplyPointer<Reply>(reply, &std::free);
 }
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const QByteArray& name)
+// The atoms of the names, asked for together so that start-up waits for the server once.
+template<std::size_t Count>
+std::array<xcb_atom_t, Count> internAtoms(xcb_connection_t* connection, const std::array<const char*, Count>& names)
 {
-    const auto reply = owned(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.constData()), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::array<xcb_intern_atom_cookie_t, Count> cookies {};
+    for (std::size_t i = 0; i < Count; ++i) {
+        cookies[i] = xcb_intern_atom(connection, 0, uint16_t(std::strlen(names[i])), names[i]);
+    }
+    std::array<xcb_atom_t, Count> atoms {};
+    for (std::size_t i = 0; i < Count; ++i) {
+        const auto reply = owned(xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        atoms[i] = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    return atoms;
 }
 
 } // namespace
@@ -43,7 +54,6 @@ struct SystemWindowFrame::Native final : QAbstractNativeEventFilter
     Native(SystemWindowFrame& owner, xcb_connection_t* connection)
         : owner(owner)
         , connection(connection)
-        , extents(internAtom(connection, QByteArrayLiteral("_NET_FRAME_EXTENTS")))
     {
     }
 
@@ -78,9 +88,12 @@ struct SystemWindowFrame::Native final : QAbstractNativeEventFilter
     void ask()
     {
         const xcb_window_t id = window();
-        const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
-        const xcb_atom_t request = internAtom(connection, QByteArrayLiteral("_NET_REQUEST_FRAME_EXTENTS"));
-        if (!geometry || request == XCB_ATOM_NONE || !supported(geometry->root, request)) {
+        const xcb_get_geometry_cookie_t geometryCookie = xcb_get_geometry(connection, id);
+        const auto [frameExtents, request, supportedList]
+            = internAtoms<3>(connection, {"_NET_FRAME_EXTENTS", "_NET_REQUEST_FRAME_EXTENTS", "_NET_SUPPORTED"});
+        extents = frameExtents;
+        const auto geometry = owned(xcb_get_geometry_reply(connection, geometryCookie, nullptr));
+        if (!geometry || request == XCB_ATOM_NONE || !supported(geometry->root, supportedList, request)) {
             read();
             return;
         }
@@ -101,10 +114,9 @@ struct SystemWindowFrame::Native final : QAbstractNativeEventFilter
         }
     }
 
-    // Whether the running window manager lists the atom among what it supports.
-    bool supported(xcb_window_t root, xcb_atom_t atom) const
+    // Whether the running window manager lists the atom in the root window's list of what it supports.
+    bool supported(xcb_window_t root, xcb_atom_t list, xcb_atom_t atom) const
     {
-        const xcb_atom_t list = internAtom(connection, QByteArrayLiteral("_NET_SUPPORTED"));
         const auto reply = owned(xcb_get_property_reply(
             connection, xcb_get_property(connection, 0, root, list, XCB_ATOM_ATOM, 0, 4096), nullptr));
         if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) {
@@ -139,7 +151,7 @@ struct SystemWindowFrame::Native final : QAbstractNativeEventFilter
 
     SystemWindowFrame& owner;
     xcb_connection_t* connection;
-    xcb_atom_t extents;
+    xcb_atom_t extents = XCB_ATOM_NONE;
     QMargins told;
 };
 
