@@ -19,8 +19,10 @@
 #include "platform/Sleeper.h"
 #include "platform/TrayIcon.h"
 #include "platform/WindowFrame.h"
+#include "settings/NameText.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 
 #include "ui_TMain.h"
@@ -33,13 +35,6 @@ namespace {
 
 // Blocking pause after a program start, before the first poll.
 constexpr int StartWaitMs = 5000;
-
-// The file-name part of a configured path: what follows its last separator or drive colon.
-QString fileNamePart(const QString& path)
-{
-    const qsizetype cut = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
-    return path.mid(cut + 1);
-}
 
 } // namespace
 
@@ -113,8 +108,7 @@ void TMain::FormCreate()
         checkSettingsPresent();
         m_settings.open(settingsPath());
         RestoreWindowGeometry();
-        if (m_settings.readBool(
-                SettingsKeys::Settings, SettingsKeys::RS232Connect, SettingsKeys::LauncherDefaults::RS232Connect)) {
+        if (SettingsSchema::readBool(m_settings, SettingsSchema::RS232Connect, SettingsSchema::Launcher)) {
             ConnectReceiver();
         }
         setPollPeriod();
@@ -157,30 +151,32 @@ void TMain::RestoreWindowGeometry()
     m_services.frame.follow(*this);
     m_frame = m_services.frame.margins();
     // Each value is applied as soon as it is read, the section named anew for each read.
-    m_geometry.moveLeft(m_settings.readInteger(windowSection(), Left, LauncherDefaults::Left));
+    m_geometry.moveLeft(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Left, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.moveTop(m_settings.readInteger(windowSection(), Top, LauncherDefaults::Top));
+    m_geometry.moveTop(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Top, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.setWidth(m_settings.readInteger(windowSection(), Width, LauncherDefaults::Width));
+    m_geometry.setWidth(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Width, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.setHeight(m_settings.readInteger(windowSection(), Height, LauncherDefaults::Height));
+    m_geometry.setHeight(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Height, SettingsSchema::Launcher));
     applyWindowGeometry();
 }
 
 void TMain::setPollPeriod()
 {
-    const int seconds = m_settings.readInteger(
-        SettingsKeys::Settings, SettingsKeys::Interval, SettingsKeys::LauncherDefaults::Interval);
+    const int seconds = SettingsSchema::readInteger(m_settings, SettingsSchema::Interval, SettingsSchema::Launcher);
     Timer.setInterval(qBound(1, seconds, 60) * 1000);
 }
 
 void TMain::decideMode()
 {
-    const bool start = m_settings.readBool(
-        SettingsKeys::Settings, SettingsKeys::StartApplication, SettingsKeys::LauncherDefaults::StartApplication);
+    const bool start = SettingsSchema::readBool(m_settings, SettingsSchema::StartApplication, SettingsSchema::Launcher);
     // The raw count: a negative one shows the window with an empty chooser.
     const int count
-        = m_settings.readInteger(SettingsKeys::Application, SettingsKeys::Count, SettingsKeys::LauncherDefaults::Count);
+        = SettingsSchema::readInteger(m_settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
     if (!start || count == 0) {
         ShowMainWindow = false;
         m_services.tray.hideMainWindow();
@@ -202,10 +198,9 @@ void TMain::StartAndWatch(int index)
 void TMain::startProgram(int index)
 {
     using namespace SettingsKeys;
-    const QString path = textFromBytes(m_settings.readString(Application, listKey(PathStem, index), QByteArray()));
+    const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).path());
     WatchedProgramName = fileNamePart(path);
-    const QString parameters
-        = textFromBytes(m_settings.readString(Application, listKey(ParametersStem, index), QByteArray()));
+    const QString parameters = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).parameters());
     m_services.shell.open(this, path, parameters);
     ShowMainWindow = false;
     m_services.tray.hideMainWindow();
@@ -280,8 +275,7 @@ void TMain::FormClose()
     m_closing = true;
     guarded([this] {
         if (m_services.port.isOpen()
-            && m_settings.readBool(
-                SettingsKeys::Settings, SettingsKeys::SendAfter, SettingsKeys::LauncherDefaults::SendAfter)
+            && SettingsSchema::readBool(m_settings, SettingsSchema::SendAfter, SettingsSchema::Launcher)
             && SettingsKeys::readListCount(m_settings, SettingsKeys::SendAfterSection) > 0) {
             SendReceiverCommands(SettingsKeys::SendAfterSection);
         }

@@ -10,6 +10,7 @@
 #include "platform/ProgramIcon.h"
 #include "platform/Prompts.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 #include "ui_TMain.h"
 
@@ -35,7 +36,7 @@ void TMain::BuildChooser()
     const int count = readListCount(m_settings, Application);
     QWidget* box = ui->ScrollBox;
     for (int i = 0; i < count; ++i) {
-        const QString path = textFromBytes(m_settings.readString(Application, listKey(PathStem, i), QByteArray()));
+        const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).path());
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             m_services.prompts.ask({u"Nie znalazłem programu: "_s + path, Title, Prompts::Icon::Error});
             return;
@@ -63,7 +64,7 @@ void TMain::BuildChooser()
         QFont buttonFont = font();
         buttonFont.setPointSize(ButtonPointSize);
         button->setFont(buttonFont);
-        button->setText(textFromBytes(m_settings.readString(Application, listKey(NameStem, i), QByteArray())));
+        button->setText(textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).name()));
         button->setProperty("Tag", i);
         connect(button, &QPushButton::clicked, this, [this, button] { LaunchButtonClick(button); });
 

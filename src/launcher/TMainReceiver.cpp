@@ -5,6 +5,7 @@
 #include "platform/Sleeper.h"
 #include "platform/TrayIcon.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 
 using namespace Qt::StringLiterals;
@@ -24,15 +25,17 @@ constexpr int BalloonSeconds = 10;
 void TMain::ConnectReceiver()
 {
     using namespace SettingsKeys;
-    m_receiverPortName = textFromBytes(m_settings.readString(Settings, RS232Port, LauncherDefaults::RS232Port));
-    const int baudRate = m_settings.readInteger(Settings, RS232BaudRate, LauncherDefaults::RS232BaudRate);
+    m_receiverPortName
+        = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
+    const int baudRate
+        = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
     m_services.port.open(m_receiverPortName, baudRate);
 
     CommandTerminator.clear();
-    if (m_settings.readBool(Settings, CR, LauncherDefaults::CR)) {
+    if (SettingsSchema::readBool(m_settings, SettingsSchema::CR, SettingsSchema::Launcher)) {
         CommandTerminator = QByteArrayLiteral("\r");
     }
-    if (m_settings.readBool(Settings, LF, LauncherDefaults::LF)) {
+    if (SettingsSchema::readBool(m_settings, SettingsSchema::LF, SettingsSchema::Launcher)) {
         CommandTerminator += '\n';
     }
     m_services.sleeper.sleep(PauseAfterOpenMs);
@@ -46,7 +49,7 @@ void TMain::ConnectReceiver()
         m_services.prompts.ask(warning);
         return;
     }
-    if (m_settings.readBool(Settings, SendBefore, LauncherDefaults::SendBefore)
+    if (SettingsSchema::readBool(m_settings, SettingsSchema::SendBefore, SettingsSchema::Launcher)
         && readListCount(m_settings, SendBeforeSection) > 0) {
         SendReceiverCommands(SendBeforeSection);
     }
