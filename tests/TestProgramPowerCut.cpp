@@ -13,11 +13,11 @@
 #include <QTest>
 #include <QThread>
 
-#include "LauncherHarness.h"
 #include "configurator/TMain.h"
 #include "settings/SettingsFile.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeSerialPortNames.h"
+#include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,7 +56,7 @@ void closeLauncher(const QString& folder, const QRect& geometry)
 {
     LauncherHarness seams;
     seams.screen = Screen;
-    Launcher::TMain main(seams.services(), folder);
+    Launcher::TMain& main = seams.create(folder);
     main.FormCreate();
     main.show();
     // Placed by its outer edge and sized by its client area, as a window manager does.

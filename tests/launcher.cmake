@@ -1,7 +1,9 @@
 # The launcher: start-up, launch and watch, tray and close sequence.
 trovenix_add_test(TestShellWords SOURCES TestShellWords.cpp LIBS trovenix_platform)
-trovenix_add_test(TestLauncherStartup GUI SOURCES TestLauncherStartup.cpp LauncherHarness.h LIBS trovenix_launcher)
-trovenix_add_test(TestLauncherClose GUI SOURCES TestLauncherClose.cpp LauncherHarness.h LIBS trovenix_launcher)
+trovenix_add_test(TestLauncherStartup GUI SOURCES TestLauncherStartup.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestLauncherClose GUI SOURCES TestLauncherClose.cpp LIBS trovenix_launcher)
+# The window's outer geometry under a window manager's frame, as plain rectangles.
+trovenix_add_test(TestOuterGeometry SOURCES TestOuterGeometry.cpp LIBS trovenix_launcher)
 
 # A stand-in navigation program that records its arguments.
 add_executable(standin support/standin/standin.cpp)

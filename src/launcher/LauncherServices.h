@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QSize>
+#include <QString>
 
 class Prompts;
 class ProcessTable;
@@ -14,6 +15,9 @@ class TrayIcon;
 class WindowFrame;
 
 namespace Launcher {
+
+// The caption of every message and the tray's hint.
+inline const QString Title = QStringLiteral("Trovenix");
 
 // What the launcher's window asks of the system. main.cpp passes the real ones; tests pass fakes.
 struct Services

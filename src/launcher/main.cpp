@@ -38,11 +38,6 @@ int main(int argc, char* argv[])
     Launcher::TMain main(services, QDir::fromNativeSeparators(QCoreApplication::applicationDirPath()) + u'/');
     QObject::connect(
         &main, &Launcher::TMain::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-    main.FormCreate();
-    // Only now is the window the one the tray hides and shows.
-    tray.setMainWindow(&main);
-    if (main.showMainWindow()) {
-        tray.showMainWindow();
-    }
+    main.start();
     return application.exec();
 }
