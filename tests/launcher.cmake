@@ -21,3 +21,6 @@ set_tests_properties(TestLauncherTray PROPERTIES TIMEOUT 180)
 add_test(NAME TestLauncherTrayFramed
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh --window-manager $<TARGET_FILE:Trovenix>)
 set_tests_properties(TestLauncherTrayFramed PROPERTIES TIMEOUT 180)
+# Qt's own texts in the language of a Polish desktop.
+trovenix_add_test(TestTranslations SOURCES TestTranslations.cpp LIBS trovenix_platform
+                  ENVIRONMENT LANG=pl_PL.UTF-8 LC_ALL= LC_MESSAGES=)
