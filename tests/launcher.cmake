@@ -24,3 +24,5 @@ set_tests_properties(TestLauncherTrayFramed PROPERTIES TIMEOUT 180)
 # Qt's own texts in the language of a Polish desktop.
 trovenix_add_test(TestTranslations SOURCES TestTranslations.cpp LIBS trovenix_platform
                   ENVIRONMENT LANG=pl_PL.UTF-8 LC_ALL= LC_MESSAGES=)
+# The started program held by a handle, and the launcher's own file however it is spelled.
+trovenix_add_test(TestStartedProcess SOURCES TestStartedProcess.cpp LIBS trovenix_platform)
