@@ -26,3 +26,4 @@ trovenix_add_test(TestTranslations SOURCES TestTranslations.cpp LIBS trovenix_pl
                   ENVIRONMENT LANG=pl_PL.UTF-8 LC_ALL= LC_MESSAGES=)
 # The started program held by a handle, and the launcher's own file however it is spelled.
 trovenix_add_test(TestStartedProcess SOURCES TestStartedProcess.cpp LIBS trovenix_platform)
+trovenix_add_test(TestPaintingSleeper SOURCES TestPaintingSleeper.cpp LIBS trovenix_platform)
