@@ -23,3 +23,9 @@ set_tests_properties(TestLauncherTray PROPERTIES TIMEOUT 180)
 add_test(NAME TestLauncherTrayFramed
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh --window-manager $<TARGET_FILE:Trovenix>)
 set_tests_properties(TestLauncherTrayFramed PROPERTIES TIMEOUT 180)
+# Qt's own texts in the language of a Polish desktop.
+trovenix_add_test(TestTranslations SOURCES TestTranslations.cpp LIBS trovenix_platform
+                  ENVIRONMENT LANG=pl_PL.UTF-8 LC_ALL= LC_MESSAGES=)
+# The started program held by a handle, and the launcher's own file however it is spelled.
+trovenix_add_test(TestStartedProcess SOURCES TestStartedProcess.cpp LIBS trovenix_platform)
+trovenix_add_test(TestPaintingSleeper SOURCES TestPaintingSleeper.cpp LIBS trovenix_platform)

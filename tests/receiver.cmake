@@ -6,3 +6,5 @@ trovenix_add_test(TestReceiverExchange GUI SOURCES TestReceiverExchange.cpp LIBS
 trovenix_add_test(TestReceiverEndToEnd SOURCES TestReceiverEndToEnd.cpp)
 target_compile_definitions(TestReceiverEndToEnd PRIVATE TROVENIX_LAUNCHER_PATH="$<TARGET_FILE:Trovenix>")
 add_dependencies(TestReceiverEndToEnd Trovenix)
+# Port names a user recognises, and why a port would not open.
+trovenix_add_test(TestSerialPortList SOURCES TestSerialPortList.cpp LIBS trovenix_platform)

@@ -24,7 +24,7 @@ int main(int argc, char* argv[])
     MessageBoxPrompts prompts;
     SystemProcessTable processes;
     SystemShellOpen shell;
-    ThreadSleeper sleeper;
+    PaintingSleeper sleeper;
     SystemTrayIcon tray;
     SerialReceiverPort port;
     FileProgramIcon icons;

@@ -13,7 +13,8 @@ public:
 };
 
 // The GPS receiver's serial line: 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS
-// off, opened exclusively, a 1024-byte input queue.
+// off, opened exclusively, a 1024-byte input queue; while a write waits, up to 16 KiB of input are
+// kept and what comes beyond is dropped.
 class ReceiverPort
 {
 public:

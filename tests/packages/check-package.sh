@@ -99,6 +99,13 @@ for entry in "$XDG_DATA_HOME/applications/trovenix.desktop" \
 done
 grep -qxF "Exec=\"$installed/Trovenix - Konfigurator\"" "$XDG_DATA_HOME/applications/trovenix-konfigurator.desktop" ||
     fail "the configurator's entry does not start $installed/Trovenix - Konfigurator"
+grep -qxF "StartupWMClass=Trovenix - Konfigurator" "$XDG_DATA_HOME/applications/trovenix-konfigurator.desktop" ||
+    fail "the configurator's entry names no window class"
+for size in 16 32 48 256; do
+    [[ "$(identify -format %wx%h "$XDG_DATA_HOME/icons/hicolor/${size}x$size/apps/trovenix.png")" == "${size}x$size" ]] ||
+        fail "no ${size}-pixel icon in the icon theme"
+done
+[[ -z "$(readelf -S "$installed/Trovenix" | grep -F .symtab)" ]] || fail "the installed launcher is not stripped"
 
 echo "[Settings]" >"$installed/Trovenix.ini"
 "$source_dir/scripts/uninstall" >"$scratch/uninstall.log"
