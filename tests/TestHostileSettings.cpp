@@ -7,8 +7,8 @@
 
 #include "LauncherHarness.h"
 #include "configurator/ConfiguratorFixture.h"
-#include "platform/ProgramIcon.h"
-#include "platform/ShellOpen.h"
+#include "desktop/ProgramIcon.h"
+#include "desktopshell/ShellOpen.h"
 
 using namespace Qt::StringLiterals;
 

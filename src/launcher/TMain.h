@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ProductNames.h"
 #include "launcher/LauncherServices.h"
 #include "settings/SettingsFile.h"
 
@@ -75,7 +76,7 @@ protected:
 
 private:
     // The caption of every message and the tray's hint.
-    static inline const QString Title = QStringLiteral("Trovenix");
+    static inline const QString Title = QString::fromLatin1(Product::LauncherName);
 
     // --- start-up, launch and watch
     void setUpTray();

@@ -7,8 +7,8 @@
 #include <QPalette>
 #include <QPushButton>
 
-#include "platform/ProgramIcon.h"
-#include "platform/Prompts.h"
+#include "desktop/ProgramIcon.h"
+#include "desktop/Prompts.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TextCodec.h"
 #include "ui_TMain.h"

@@ -1,9 +1,9 @@
 #include "launcher/TMain.h"
 
-#include "platform/Prompts.h"
+#include "desktop/Prompts.h"
+#include "desktopshell/TrayIcon.h"
 #include "platform/ReceiverPort.h"
 #include "platform/Sleeper.h"
-#include "platform/TrayIcon.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TextCodec.h"
 

@@ -5,7 +5,7 @@
 
 #include "ConfiguratorFixture.h"
 #include "LauncherHarness.h"
-#include "platform/ProgramIcon.h"
+#include "desktop/ProgramIcon.h"
 #include "support/PeFixture.h"
 
 using namespace Qt::StringLiterals;
