@@ -26,9 +26,8 @@ extern const QString ApplicationTitle;
 
 // The configurator's window. Creating it builds the controls only; FormCreate then loads the
 // settings file in the given folder and may show a box, so it runs once the prompts have their
-// owner, before the window is shown. OK writes
-// every key the configurator owns and asks the application to end; Anuluj, Esc and the close
-// button ask it to end without writing.
+// owner, before the window is shown. OK writes every key the configurator owns and asks the
+// application to end; Anuluj, Esc and the close button ask it to end without writing.
 class TMain final : public QWidget
 {
     Q_OBJECT
