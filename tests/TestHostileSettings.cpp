@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "configurator/ConfiguratorFixture.h"
-#include "platform/ProgramIcon.h"
-#include "platform/ShellOpen.h"
+#include "desktop/ProgramIcon.h"
+#include "desktopshell/ShellOpen.h"
 #include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "platform/SystemTrayIcon.h"
+#include "desktopshell/SystemTrayIcon.h"
 #include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;

@@ -74,6 +74,7 @@ void saveConfigurator(const QString& folder)
     FakeProgramIcon icons;
     FakeFileDialogs files;
     Configurator::TMain window(prompts, ports, icons, files, folder);
+    window.FormCreate();
     auto* cr = window.findChild<QCheckBox*>(u"CR"_s);
     auto* interval = window.findChild<QSpinBox*>(u"Interval"_s);
     cr->setChecked(!cr->isChecked());

@@ -13,7 +13,7 @@ trovenix_add_test(TestReceiverFaults SOURCES TestReceiverFaults.cpp LIBS troveni
 target_compile_definitions(TestReceiverFaults PRIVATE TROVENIX_LAUNCHER_PATH="$<TARGET_FILE:Trovenix>")
 add_dependencies(TestReceiverFaults Trovenix)
 
-trovenix_add_test(TestHostileSettings GUI
+trovenix_add_test(TestHostileSettings
                   SOURCES TestHostileSettings.cpp configurator/ConfiguratorFixture.h
                   LIBS trovenix_launcher trovenix_configurator)
 target_include_directories(TestHostileSettings PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

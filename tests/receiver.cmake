@@ -1,6 +1,6 @@
 # The receiver's serial line and the command exchange, over real pseudo-terminals.
 trovenix_add_test(TestSerialReceiverPort SOURCES TestSerialReceiverPort.cpp LIBS trovenix_platform)
-trovenix_add_test(TestReceiverExchange GUI SOURCES TestReceiverExchange.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestReceiverExchange SOURCES TestReceiverExchange.cpp LIBS trovenix_launcher)
 
 # End to end: the real launcher binary with a receiver and a stand-in navigation program.
 trovenix_add_test(TestReceiverEndToEnd SOURCES TestReceiverEndToEnd.cpp)

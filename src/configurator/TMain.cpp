@@ -5,12 +5,13 @@
 #include <QShortcut>
 #include <QShowEvent>
 
+#include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/ListLimit.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
-#include "platform/ProgramIcon.h"
-#include "platform/Prompts.h"
+#include "desktop/ProgramIcon.h"
+#include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
@@ -22,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace Configurator {
 
-const QString ApplicationTitle = u"Trovenix - Konfigurator"_s;
+const QString ApplicationTitle = QString::fromLatin1(Product::ConfiguratorName);
 
 namespace {
 
@@ -53,6 +54,7 @@ TMain::TMain(Prompts& prompts,
     , m_settingsPath(QDir(folder).filePath(QString::fromLatin1(Keys::FileName)))
 {
     ui->setupUi(this);
+    setWindowTitle(ApplicationTitle);
     applyToolWindowStyle(this, QSize(400, 420), true);
 
     m_sendBefore = std::make_unique<CommandListEditor>(
@@ -103,8 +105,6 @@ TMain::TMain(Prompts& prompts,
     connect(ui->ApplicationDelete, &QToolButton::clicked, this, &TMain::ApplicationDeleteClick);
     connect(ui->ApplicationList, &ReportList::rowSelectionChanged, this, &TMain::ApplicationListSelectItem);
     connect(ui->ApplicationList, &ReportList::listClicked, this, &TMain::ApplicationListClick);
-
-    FormCreate();
 
     SelectApplication = new TSelectApplication(prompts, fileDialogs, this);
     connect(SelectApplication, &TSelectApplication::entryAccepted, this, &TMain::SelectApplicationAccepted);

@@ -5,6 +5,8 @@
 #include <QSize>
 #include <QString>
 
+#include "ProductNames.h"
+
 class Prompts;
 class ProcessTable;
 class ProgramIcon;
@@ -17,7 +19,7 @@ class WindowFrame;
 namespace Launcher {
 
 // The caption of every message and the tray's hint.
-inline const QString Title = QStringLiteral("Trovenix");
+inline const QString Title = QString::fromLatin1(Product::LauncherName);
 
 // What the launcher's window asks of the system. main.cpp passes the real ones; tests pass fakes.
 struct Services

@@ -1,10 +1,10 @@
 #include "launcher/ReceiverSession.h"
 
+#include "desktop/Prompts.h"
+#include "desktopshell/TrayIcon.h"
 #include "launcher/LauncherServices.h"
-#include "platform/Prompts.h"
 #include "platform/ReceiverPort.h"
 #include "platform/Sleeper.h"
-#include "platform/TrayIcon.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TextCodec.h"

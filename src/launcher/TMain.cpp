@@ -10,17 +10,17 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include "desktop/Prompts.h"
+#include "desktop/ProgramIcon.h"
+#include "desktop/WindowFont.h"
+#include "desktopshell/ApplicationIcon.h"
+#include "desktopshell/ShellOpen.h"
+#include "desktopshell/TrayIcon.h"
+#include "desktopshell/WindowFrame.h"
 #include "launcher/ChooserRows.h"
-
-#include "platform/ApplicationIcon.h"
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
-#include "platform/ProgramIcon.h"
-#include "platform/Prompts.h"
-#include "platform/ShellOpen.h"
 #include "platform/Sleeper.h"
-#include "platform/TrayIcon.h"
-#include "platform/WindowFrame.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TextCodec.h"
 #include "settings/UserError.h"
@@ -57,11 +57,7 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(applicationIcon());
-    // Tahoma at 8 points, or the system's sans-serif where Tahoma is missing. The family is resolved
-    // only when text is first drawn, so a launcher that stays in the tray never loads the fonts.
-    QFont tahoma(u"Tahoma"_s, 8);
-    tahoma.setStyleHint(QFont::SansSerif);
-    setFont(tahoma);
+    applyWindowFont(this);
     m_geometry = OuterGeometry(frameGeometry());
 
     connect(&Timer, &QTimer::timeout, this, &TMain::TimerTimer);
@@ -87,7 +83,7 @@ QString TMain::settingsPath() const
 
 QString TMain::configuratorPath() const
 {
-    return m_folder + u"Trovenix - Konfigurator"_s + QString::fromLatin1(ExecutableSuffix);
+    return m_folder + QString::fromLatin1(Product::ConfiguratorName) + QString::fromLatin1(ExecutableSuffix);
 }
 
 template<typename Body> void TMain::guarded(Body body)

@@ -4,7 +4,7 @@
 #include <QTableWidget>
 
 #include "ConfiguratorFixture.h"
-#include "platform/ProgramIcon.h"
+#include "desktop/ProgramIcon.h"
 #include "support/LauncherHarness.h"
 #include "support/PeFixture.h"
 
