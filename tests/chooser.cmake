@@ -1,6 +1,7 @@
 # Program icons and the launcher's chooser.
-trovenix_add_test(TestProgramIcon GUI SOURCES TestProgramIcon.cpp LIBS trovenix_platform)
-trovenix_add_test(TestChooser GUI SOURCES TestChooser.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestProgramIcon SOURCES TestProgramIcon.cpp LIBS trovenix_desktop)
+trovenix_add_test(TestChooser SOURCES TestChooser.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestChooserRows SOURCES TestChooserRows.cpp LIBS trovenix_launcher)
 
 # The icon reader under libFuzzer: built with clang beside the main build, a short bounded run.
 add_executable(MakePeIconSeeds fuzz/MakePeIconSeeds.cpp)

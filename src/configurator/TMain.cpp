@@ -7,14 +7,15 @@
 #include <QShortcut>
 #include <QShowEvent>
 
+#include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/ListLimit.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
-#include "platform/ProgramIcon.h"
-#include "platform/Prompts.h"
+#include "desktop/ProgramIcon.h"
+#include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
-#include "settings/SettingsError.h"
+#include "settings/UserError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
@@ -25,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace Configurator {
 
-const QString ApplicationTitle = u"Trovenix - Konfigurator"_s;
+const QString ApplicationTitle = QString::fromLatin1(Product::ConfiguratorName);
 
 namespace {
 
@@ -55,6 +56,7 @@ TMain::TMain(Prompts& prompts,
     , m_settingsPath(QDir(folder).filePath(QString::fromLatin1(Keys::FileName)))
 {
     ui->setupUi(this);
+    setWindowTitle(ApplicationTitle);
     applyToolWindowStyle(this, QSize(400, 420), true);
 
     m_sendBefore = std::make_unique<CommandListEditor>(
@@ -106,8 +108,6 @@ TMain::TMain(Prompts& prompts,
     connect(ui->ApplicationList, &ReportList::rowSelectionChanged, this, &TMain::ApplicationListSelectItem);
     connect(ui->ApplicationList, &ReportList::listClicked, this, &TMain::ApplicationListClick);
 
-    FormCreate();
-
     SelectApplication = new TSelectApplication(prompts, fileDialogs, this);
     connect(SelectApplication, &TSelectApplication::entryAccepted, this, &TMain::SelectApplicationAccepted);
 }
@@ -124,7 +124,7 @@ bool TMain::guarded(const std::function<void()>& action)
     try {
         action();
         return true;
-    } catch (const SettingsError& error) {
+    } catch (const UserError& error) {
         m_prompts.showUnexpectedError(error.text(), ApplicationTitle);
     } catch (const std::exception& error) {
         m_prompts.showUnexpectedError(QString::fromUtf8(error.what()), ApplicationTitle);

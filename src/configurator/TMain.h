@@ -23,13 +23,14 @@ class TMain;
 class FileDialogs;
 class TSelectApplication;
 
-// "Trovenix - Konfigurator": the application title, the main window's caption and the caption of
-// the unexpected-error box.
+// The configurator's name: the application title, the main window's caption and the caption of the
+// unexpected-error box.
 extern const QString ApplicationTitle;
 
-// The configurator's window. Creating it loads the settings file in the given folder; OK writes
-// every key the configurator owns and asks the application to end; Anuluj, Esc and the close
-// button ask it to end without writing.
+// The configurator's window. Creating it builds the controls only; FormCreate then loads the
+// settings file in the given folder and may show a box, so it runs once the prompts have their
+// owner, before the window is shown. OK writes every key the configurator owns and asks the
+// application to end; Anuluj, Esc and the close button ask it to end without writing.
 class TMain final : public QWidget
 {
     Q_OBJECT

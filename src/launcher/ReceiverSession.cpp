@@ -1,9 +1,11 @@
-#include "launcher/TMain.h"
+#include "launcher/ReceiverSession.h"
 
-#include "platform/Prompts.h"
+#include "desktop/Prompts.h"
+#include "desktopshell/TrayIcon.h"
+#include "launcher/LauncherServices.h"
 #include "platform/ReceiverPort.h"
 #include "platform/Sleeper.h"
-#include "platform/TrayIcon.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
@@ -22,14 +24,24 @@ constexpr int BalloonSeconds = 10;
 
 } // namespace
 
-void TMain::ConnectReceiver()
+ReceiverSession::ReceiverSession(
+    SettingsFile& settings, ReceiverPort& port, Sleeper& sleeper, TrayIcon& tray, Prompts& prompts)
+    : m_settings(settings)
+    , m_port(port)
+    , m_sleeper(sleeper)
+    , m_tray(tray)
+    , m_prompts(prompts)
+{
+}
+
+void ReceiverSession::connect()
 {
     using namespace SettingsKeys;
-    m_receiverPortName
+    m_portName
         = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
     const int baudRate
         = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
-    m_services.port.open(m_receiverPortName, baudRate);
+    m_port.open(m_portName, baudRate);
 
     CommandTerminator.clear();
     if (SettingsSchema::readBool(m_settings, SettingsSchema::CR, SettingsSchema::Launcher)) {
@@ -38,24 +50,24 @@ void TMain::ConnectReceiver()
     if (SettingsSchema::readBool(m_settings, SettingsSchema::LF, SettingsSchema::Launcher)) {
         CommandTerminator += '\n';
     }
-    m_services.sleeper.sleep(PauseAfterOpenMs);
+    m_sleeper.sleep(PauseAfterOpenMs);
 
-    if (!m_services.port.isOpen()) {
+    if (!m_port.isOpen()) {
         Prompts::Prompt warning;
-        warning.text = u"Nie udało się nawiązać połączenia na porcie "_s + m_receiverPortName;
+        warning.text = u"Nie udało się nawiązać połączenia na porcie "_s + m_portName;
         warning.caption = Title;
         warning.icon = Prompts::Icon::Warning;
         warning.buttons = Prompts::Buttons::Ok;
-        m_services.prompts.ask(warning);
+        m_prompts.ask(warning);
         return;
     }
     if (SettingsSchema::readBool(m_settings, SettingsSchema::SendBefore, SettingsSchema::Launcher)
         && readListCount(m_settings, SendBeforeSection) > 0) {
-        SendReceiverCommands(SendBeforeSection);
+        send(SendBeforeSection);
     }
 }
 
-void TMain::SendReceiverCommands(const QByteArray& list)
+void ReceiverSession::send(const QByteArray& list)
 {
     const bool switchingOff = list == SettingsKeys::SendAfterSection;
     const int count = SettingsKeys::readListCount(m_settings, list);
@@ -66,38 +78,46 @@ void TMain::SendReceiverCommands(const QByteArray& list)
     } catch (const PortError& error) {
         // The line is gone (an adapter pulled out): this list ends here and the port is closed, so
         // start-up or the close sequence goes on without it.
-        m_services.tray.showBalloon(Title,
-                                    u"Błąd portu "_s + m_receiverPortName + u": "_s + error.text(),
-                                    TrayIcon::BalloonIcon::Warning,
-                                    BalloonSeconds);
-        DisconnectReceiver();
+        m_tray.showBalloon(Title,
+                           u"Błąd portu "_s + m_portName + u": "_s + error.text(),
+                           TrayIcon::BalloonIcon::Warning,
+                           BalloonSeconds);
+        disconnect();
     }
 }
 
-void TMain::sendCommand(const QByteArray& list, int index, bool switchingOff)
+void ReceiverSession::sendCommand(const QByteArray& list, int index, bool switchingOff)
 {
     const QByteArray command
         = m_settings.readString(list, SettingsKeys::listKey(SettingsKeys::CommandStem, index), QByteArray());
     // The stored bytes go out unchanged, as the receiver was configured to expect them.
-    m_services.port.write(command + CommandTerminator);
-    m_services.sleeper.sleep(PauseAfterCommandMs);
-    LastReply = m_services.port.read(ReplyBytes);
+    m_port.write(command + CommandTerminator);
+    m_sleeper.sleep(PauseAfterCommandMs);
+    LastReply = m_port.read(ReplyBytes);
     if (!LastReply.contains("OK")) {
         return;
     }
-    m_services.tray.showBalloon(Title,
-                                switchingOff ? u"Odbiornik GPS został wyłączony."_s
-                                             : u"Odbiornik GPS został włączony."_s,
-                                TrayIcon::BalloonIcon::Information,
-                                BalloonSeconds);
+    m_tray.showBalloon(Title,
+                       switchingOff ? u"Odbiornik GPS został wyłączony."_s : u"Odbiornik GPS został włączony."_s,
+                       TrayIcon::BalloonIcon::Information,
+                       BalloonSeconds);
     if (switchingOff) {
-        m_services.sleeper.sleep(PauseAfterSwitchedOffMs);
+        m_sleeper.sleep(PauseAfterSwitchedOffMs);
     }
 }
 
-void TMain::DisconnectReceiver()
+void ReceiverSession::switchOff()
 {
-    m_services.port.close();
+    using namespace SettingsKeys;
+    if (m_port.isOpen() && SettingsSchema::readBool(m_settings, SettingsSchema::SendAfter, SettingsSchema::Launcher)
+        && readListCount(m_settings, SendAfterSection) > 0) {
+        send(SendAfterSection);
+    }
+}
+
+void ReceiverSession::disconnect()
+{
+    m_port.close();
 }
 
 } // namespace Launcher
