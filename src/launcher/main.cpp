@@ -15,6 +15,7 @@
 
 int main(int argc, char* argv[])
 {
+    skipMissingSessionBus();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Trovenix"));
     QApplication::setWindowIcon(applicationIcon());
