@@ -102,11 +102,15 @@ if (results / "startup.txt").exists():
 for ours, peer, figure, what, peer_label, limit in (
     ("chooser", "bare", "mapped", "start-up to the chooser mapped (Xvfb)", "bare Qt window mapped", 1.1),
     ("chooser", "bare", "painted", "start-up to the chooser painted (Xvfb)", "bare Qt window painted", 1.2),
+    ("chooser", "bare-text", "painted", "start-up to the chooser painted (Xvfb)", "bare Qt window with a line of text painted",
+     None),
     ("tray", "bare-tray", "mapped", "start-up to the tray icon shown (Xvfb, trayer)", "bare Qt tray icon shown", 1.1),
     ("tray", "bare", "mapped", "start-up to the tray icon shown (Xvfb, trayer)", "bare Qt window mapped", None),
     ("configurator", "bare", "mapped", "start-up to the configurator mapped (Xvfb)", "bare Qt window mapped", 1.2),
     ("configurator", "bare", "painted", "start-up to the configurator painted (Xvfb)", "bare Qt window painted",
      1.2),
+    ("configurator", "bare-text", "painted", "start-up to the configurator painted (Xvfb)",
+     "bare Qt window with a line of text painted", None),
 ):
     target = "—" if limit is None else f"≤ {limit}×"
     mine = startup.get((ours, figure), {})
