@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include <QWidget>
 
 #include "configurator/CommandListEditor.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsSchema.h"
 
 class ProgramIcon;
 class Prompts;
@@ -75,6 +77,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The [Settings] keys with the control that shows each, in the order they are read and written.
+    QList<std::pair<const SettingsSchema::Setting*, QWidget*>> settingControls() const;
     void loadSettings();
     void saveSettings();
     void appendApplication(const QString& name, const QString& path, const QString& parameters);

@@ -7,6 +7,7 @@
 #include "platform/Sleeper.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 
 using namespace Qt::StringLiterals;
@@ -36,15 +37,15 @@ ReceiverSession::ReceiverSession(
 void ReceiverSession::connect()
 {
     using namespace SettingsKeys;
-    m_portName = textFromBytes(m_settings.readString(Settings, RS232Port, LauncherDefaults::RS232Port));
-    const int baudRate = m_settings.readInteger(Settings, RS232BaudRate, LauncherDefaults::RS232BaudRate);
+    m_portName = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
+    const int baudRate = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
     m_port.open(m_portName, baudRate);
 
     CommandTerminator.clear();
-    if (m_settings.readBool(Settings, CR, LauncherDefaults::CR)) {
+    if (SettingsSchema::readBool(m_settings, SettingsSchema::CR, SettingsSchema::Launcher)) {
         CommandTerminator = QByteArrayLiteral("\r");
     }
-    if (m_settings.readBool(Settings, LF, LauncherDefaults::LF)) {
+    if (SettingsSchema::readBool(m_settings, SettingsSchema::LF, SettingsSchema::Launcher)) {
         CommandTerminator += '\n';
     }
     m_sleeper.sleep(PauseAfterOpenMs);
@@ -58,7 +59,7 @@ void ReceiverSession::connect()
         m_prompts.ask(warning);
         return;
     }
-    if (m_settings.readBool(Settings, SendBefore, LauncherDefaults::SendBefore)
+    if (SettingsSchema::readBool(m_settings, SettingsSchema::SendBefore, SettingsSchema::Launcher)
         && readListCount(m_settings, SendBeforeSection) > 0) {
         send(SendBeforeSection);
     }
@@ -106,7 +107,7 @@ void ReceiverSession::sendCommand(const QByteArray& list, int index, bool switch
 void ReceiverSession::switchOff()
 {
     using namespace SettingsKeys;
-    if (m_port.isOpen() && m_settings.readBool(Settings, SendAfter, LauncherDefaults::SendAfter)
+    if (m_port.isOpen() && SettingsSchema::readBool(m_settings, SettingsSchema::SendAfter, SettingsSchema::Launcher)
         && readListCount(m_settings, SendAfterSection) > 0) {
         send(SendAfterSection);
     }

@@ -21,7 +21,9 @@
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
 #include "platform/Sleeper.h"
+#include "settings/NameText.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 #include "settings/UserError.h"
 
@@ -35,13 +37,6 @@ namespace {
 
 // Blocking pause after a program start, before the first poll.
 constexpr int StartWaitMs = 5000;
-
-// The file-name part of a configured path: what follows its last separator or drive colon.
-QString fileNamePart(const QString& path)
-{
-    const qsizetype cut = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
-    return path.mid(cut + 1);
-}
 
 } // namespace
 
@@ -119,8 +114,7 @@ void TMain::FormCreate()
         checkSettingsPresent();
         m_settings.open(settingsPath());
         RestoreWindowGeometry();
-        if (m_settings.readBool(
-                SettingsKeys::Settings, SettingsKeys::RS232Connect, SettingsKeys::LauncherDefaults::RS232Connect)) {
+        if (SettingsSchema::readBool(m_settings, SettingsSchema::RS232Connect, SettingsSchema::Launcher)) {
             ConnectReceiver();
         }
         setPollPeriod();
@@ -163,30 +157,32 @@ void TMain::RestoreWindowGeometry()
     m_services.frame.follow(*this);
     m_geometry.followFrame(m_services.frame.margins());
     // Each value is applied as soon as it is read, the section named anew for each read.
-    m_geometry.setLeft(m_settings.readInteger(windowSection(), Left, LauncherDefaults::Left));
+    m_geometry.setLeft(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Left, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.setTop(m_settings.readInteger(windowSection(), Top, LauncherDefaults::Top));
+    m_geometry.setTop(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Top, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.setWidth(m_settings.readInteger(windowSection(), Width, LauncherDefaults::Width));
+    m_geometry.setWidth(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Width, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.setHeight(m_settings.readInteger(windowSection(), Height, LauncherDefaults::Height));
+    m_geometry.setHeight(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Height, SettingsSchema::Launcher));
     applyWindowGeometry();
 }
 
 void TMain::setPollPeriod()
 {
-    const int seconds = m_settings.readInteger(
-        SettingsKeys::Settings, SettingsKeys::Interval, SettingsKeys::LauncherDefaults::Interval);
+    const int seconds = SettingsSchema::readInteger(m_settings, SettingsSchema::Interval, SettingsSchema::Launcher);
     Timer.setInterval(qBound(1, seconds, 60) * 1000);
 }
 
 void TMain::decideMode()
 {
-    const bool start = m_settings.readBool(
-        SettingsKeys::Settings, SettingsKeys::StartApplication, SettingsKeys::LauncherDefaults::StartApplication);
+    const bool start = SettingsSchema::readBool(m_settings, SettingsSchema::StartApplication, SettingsSchema::Launcher);
     // The raw count: a negative one shows the window with an empty chooser.
     const int count
-        = m_settings.readInteger(SettingsKeys::Application, SettingsKeys::Count, SettingsKeys::LauncherDefaults::Count);
+        = SettingsSchema::readInteger(m_settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
     if (!start || count == 0) {
         ShowMainWindow = false;
         m_services.tray.hideMainWindow();
@@ -206,10 +202,9 @@ void TMain::StartAndWatch(int index)
 void TMain::startProgram(int index)
 {
     using namespace SettingsKeys;
-    const QString path = textFromBytes(m_settings.readString(Application, listKey(PathStem, index), QByteArray()));
+    const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).path());
     WatchedProgramName = fileNamePart(path);
-    const QString parameters
-        = textFromBytes(m_settings.readString(Application, listKey(ParametersStem, index), QByteArray()));
+    const QString parameters = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).parameters());
     m_services.shell.open(this, path, parameters);
     ShowMainWindow = false;
     m_services.tray.hideMainWindow();
@@ -348,13 +343,13 @@ void TMain::BuildChooser()
     // readListCount brings a stored count into 0..255, so no more than 255 rows are ever built.
     const int count = readListCount(m_settings, Application);
     for (int i = 0; i < count; ++i) {
-        const QString path = textFromBytes(m_settings.readString(Application, listKey(PathStem, i), QByteArray()));
+        const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).path());
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             m_services.prompts.ask({u"Nie znalazłem programu: "_s + path, Title, Prompts::Icon::Error});
             return;
         }
         const QIcon icon = m_services.icons.iconFor(path, ChooserRows::IconEdge);
-        ui->ScrollBox->addRow(textFromBytes(m_settings.readString(Application, listKey(NameStem, i), QByteArray())),
+        ui->ScrollBox->addRow(textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).name()),
                               icon);
     }
 }
