@@ -6,29 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "launcher/TMain.h"
-#include "platform/ReceiverPort.h"
-#include "support/FakeProcessTable.h"
-#include "support/FakeProgramIcon.h"
-#include "support/FakePrompts.h"
-#include "support/FakeShellOpen.h"
-#include "support/FakeSleeper.h"
-#include "support/FakeTrayIcon.h"
-#include "support/FakeWindowFrame.h"
+#include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ClosedPort final : public ReceiverPort
-{
-public:
-    bool open(const QString&, int) override { return false; }
-    bool isOpen() const override { return false; }
-    void write(const QByteArray&) override { }
-    QByteArray read(int) override { return {}; }
-    void close() override { }
-};
 
 struct Program
 {
@@ -59,35 +41,23 @@ private:
     QList<QFrame*> rows() const;
     QPushButton* button(int index) const;
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    FakePrompts m_prompts;
-    FakeProcessTable m_processes;
-    FakeShellOpen m_shell;
-    FakeSleeper m_sleeper;
-    FakeTrayIcon m_tray;
-    ClosedPort m_port;
-    FakeProgramIcon m_icons;
-    FakeWindowFrame m_frame;
-    std::unique_ptr<Launcher::TMain> m_main;
+    std::unique_ptr<LauncherHarness> m_launcher;
 };
 
 void TestChooser::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_prompts.shown.clear();
-    m_shell.calls.clear();
-    m_icons.colours.clear();
+    m_launcher = std::make_unique<LauncherHarness>();
+    QVERIFY(m_launcher->dir.isValid());
 }
 
 void TestChooser::cleanup()
 {
-    m_main.reset();
+    m_launcher.reset();
 }
 
 QString TestChooser::file(const QString& name, const QByteArray& bytes)
 {
-    const QString path = m_dir->filePath(name);
+    const QString path = m_launcher->dir.filePath(name);
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
         qFatal("cannot write fixture");
@@ -110,17 +80,15 @@ void TestChooser::writeSettings(const QList<Program>& programs, int count)
 
 Launcher::TMain& TestChooser::createMain()
 {
-    const Launcher::Services services {
-        m_prompts, m_processes, m_shell, m_sleeper, m_tray, m_port, m_icons, m_frame, [] { return QSize(1024, 768); }};
-    m_main = std::make_unique<Launcher::TMain>(services, m_dir->path() + u'/');
-    m_main->FormCreate();
-    return *m_main;
+    Launcher::TMain& main = m_launcher->create();
+    main.FormCreate();
+    return main;
 }
 
 QList<QFrame*> TestChooser::rows() const
 {
     QList<QFrame*> found;
-    const auto* box = m_main->findChild<QFrame*>(u"ScrollBox"_s);
+    const auto* box = m_launcher->main->findChild<QFrame*>(u"ScrollBox"_s);
     for (QObject* child : box->children()) {
         if (child->objectName().startsWith(u"ChooserRow"_s)) {
             found.append(qobject_cast<QFrame*>(child));
@@ -131,18 +99,18 @@ QList<QFrame*> TestChooser::rows() const
 
 QPushButton* TestChooser::button(int index) const
 {
-    return m_main->findChild<QPushButton*>(u"ChooserButton%1"_s.arg(index));
+    return m_launcher->main->findChild<QPushButton*>(u"ChooserButton%1"_s.arg(index));
 }
 
 void TestChooser::rowsFollowTheWindow()
 {
     const QString navigator = file(u"navigator.exe"_s);
     const QString batch = file(u"maps.bat"_s, "@echo off\r\n");
-    m_icons.colours.insert(navigator, Qt::green);
+    m_launcher->icons.colours.insert(navigator, Qt::green);
     writeSettings({{u"Nawigacja"_s, navigator, QString()}, {u"Mapy ąę"_s, batch, QString()}});
 
     Launcher::TMain& main = createMain();
-    QVERIFY(m_prompts.shown.isEmpty());
+    QVERIFY(m_launcher->prompts.shown.isEmpty());
     QVERIFY(main.showMainWindow());
     const QList<QFrame*> list = rows();
     QCOMPARE(list.size(), 2);
@@ -206,7 +174,7 @@ void TestChooser::missingProgramStopsTheList()
     QFETCH(QString, missingPath);
 
     if (missingPath == u"FOLDER"_s) {
-        missingPath = m_dir->filePath(u"folder"_s);
+        missingPath = m_launcher->dir.filePath(u"folder"_s);
         QVERIFY(QDir().mkpath(missingPath));
     }
     QList<Program> programs;
@@ -217,8 +185,8 @@ void TestChooser::missingProgramStopsTheList()
     writeSettings(programs);
 
     Launcher::TMain& main = createMain();
-    QCOMPARE(m_prompts.shown.size(), 1);
-    const Prompts::Prompt prompt = m_prompts.shown.first();
+    QCOMPARE(m_launcher->prompts.shown.size(), 1);
+    const Prompts::Prompt prompt = m_launcher->prompts.shown.first();
     QCOMPARE(prompt.text, u"Nie znalazłem programu: "_s + missingPath);
     QCOMPARE(prompt.caption, u"Trovenix"_s);
     QCOMPARE(prompt.icon, Prompts::Icon::Error);
@@ -229,9 +197,9 @@ void TestChooser::missingProgramStopsTheList()
     // The rows built before the stop work as any others.
     if (missingAt > 0) {
         button(0)->click();
-        QCOMPARE(m_shell.calls.size(), 1);
-        QCOMPARE(m_shell.calls.first().file, programs.at(0).path);
-        QCOMPARE(m_shell.calls.first().parameters, u"--map 0"_s);
+        QCOMPARE(m_launcher->shell.calls.size(), 1);
+        QCOMPARE(m_launcher->shell.calls.first().file, programs.at(0).path);
+        QCOMPARE(m_launcher->shell.calls.first().parameters, u"--map 0"_s);
     }
 }
 
@@ -247,9 +215,9 @@ void TestChooser::clickStartsTheProgramAsTheFileNowSays()
     // Path and parameters are read at the click; the caption stays what it was at start-up.
     writeSettings({{u"Pierwszy"_s, first, u"-a"_s}, {u"Inny"_s, replaced, u"--full \"ą ę\""_s}});
     button(1)->click();
-    QCOMPARE(m_shell.calls.size(), 1);
-    QCOMPARE(m_shell.calls.first().file, replaced);
-    QCOMPARE(m_shell.calls.first().parameters, u"--full \"ą ę\""_s);
+    QCOMPARE(m_launcher->shell.calls.size(), 1);
+    QCOMPARE(m_launcher->shell.calls.first().file, replaced);
+    QCOMPARE(m_launcher->shell.calls.first().parameters, u"--full \"ą ę\""_s);
     QCOMPARE(main.watchedProgramName(), u"replaced"_s);
     QCOMPARE(button(1)->text(), u"Drugi"_s);
     QVERIFY(!main.showMainWindow());
@@ -264,7 +232,7 @@ void TestChooser::atMost255Rows()
     }
     writeSettings(programs);
     createMain();
-    QVERIFY(m_prompts.shown.isEmpty());
+    QVERIFY(m_launcher->prompts.shown.isEmpty());
     const QList<QFrame*> list = rows();
     QCOMPARE(list.size(), 255);
     QCOMPARE(list.last()->y(), 36 * 254);

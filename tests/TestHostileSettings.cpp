@@ -5,10 +5,10 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "LauncherHarness.h"
 #include "configurator/ConfiguratorFixture.h"
-#include "platform/ProgramIcon.h"
-#include "platform/ShellOpen.h"
+#include "desktop/ProgramIcon.h"
+#include "desktopshell/ShellOpen.h"
+#include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;
 
@@ -220,10 +220,8 @@ void TestHostileSettings::pathAndParametersNeverReachAShell()
 
     // The launcher starts the program directly with its parameters split as words, nothing expanded.
     SystemShellOpen shell;
-    const Launcher::Services services {
-        h.prompts, h.processes, shell, h.sleeper, h.tray, h.port, h.icons, h.frame, [] { return QSize(1024, 768); }};
-    Launcher::TMain main(services, h.folder());
-    main.FormCreate();
+    h.realShell = &shell;
+    h.create().FormCreate();
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(h.folder() + u"args"_s), 20000);
     QFile args(h.folder() + u"args"_s);
     QVERIFY(args.open(QIODevice::ReadOnly));

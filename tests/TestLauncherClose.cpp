@@ -1,7 +1,7 @@
 #include <QTest>
 
-#include "LauncherHarness.h"
-#include "platform/SystemTrayIcon.h"
+#include "desktopshell/SystemTrayIcon.h"
+#include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;
 using Answer = Prompts::Answer;

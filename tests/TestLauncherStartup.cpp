@@ -1,7 +1,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "LauncherHarness.h"
+#include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;
 using Answer = Prompts::Answer;

@@ -9,8 +9,8 @@
 
 #include <optional>
 
+#include "desktop/ProgramIcon.h"
 #include "platform/PeIconReader.h"
-#include "platform/ProgramIcon.h"
 #include "support/PeFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -54,6 +54,8 @@ private slots:
     void damagedExecutables_data();
     void damagedExecutables();
     void everyTruncationIsSafe();
+    void tellsWindowsFilesApart_data();
+    void tellsWindowsFilesApart();
     void desktopThemeIconForNativePrograms();
     void desktopIconLookup_data();
     void desktopIconLookup();
@@ -232,6 +234,36 @@ void TestProgramIcon::everyTruncationIsSafe()
         PeIcon::MemorySource source(ico.constData(), static_cast<std::size_t>(length));
         QVERIFY2(PeIcon::firstIconAsIco(source).empty(), QByteArray::number(length));
     }
+}
+
+void TestProgramIcon::tellsWindowsFilesApart_data()
+{
+    using Kind = PeIcon::FirstIcon::Kind;
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<Kind>("kind");
+
+    PeFixture::Options options;
+    options.groups = {{{bmpIconImage(16, Qt::red)}, QString(), 1}};
+    QTest::newRow("executable with an icon") << PeFixture::executable(options).bytes << Kind::Icon;
+    QTest::newRow("ico file") << PeFixture::icoFile({bmpIconImage(16, Qt::red)}) << Kind::Icon;
+    QTest::newRow("executable without resources") << PeFixture::executable({}).bytes << Kind::NoIcon;
+    QTest::newRow("ico without images") << PeFixture::icoFile({}) << Kind::NoIcon;
+    QTest::newRow("MZ and nothing more") << QByteArray("MZ") << Kind::NoIcon;
+    QTest::newRow("MZ then text") << QByteArray("MZ is how this note begins\r\n") << Kind::NoIcon;
+    QTest::newRow("ico header cut short") << QByteArray("\0\0\1", 3) << Kind::NotWindowsFile;
+    QTest::newRow("script") << QByteArray("#!/bin/sh\n") << Kind::NotWindowsFile;
+    QTest::newRow("one byte") << QByteArray("M") << Kind::NotWindowsFile;
+    QTest::newRow("empty") << QByteArray() << Kind::NotWindowsFile;
+}
+
+void TestProgramIcon::tellsWindowsFilesApart()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(PeIcon::FirstIcon::Kind, kind);
+    PeIcon::MemorySource source(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const PeIcon::FirstIcon found = PeIcon::readFirstIcon(source);
+    QCOMPARE(found.kind, kind);
+    QCOMPARE(found.ico.empty(), kind != PeIcon::FirstIcon::Kind::Icon);
 }
 
 void TestProgramIcon::desktopThemeIconForNativePrograms()

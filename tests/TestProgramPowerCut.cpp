@@ -13,11 +13,11 @@
 #include <QTest>
 #include <QThread>
 
-#include "LauncherHarness.h"
 #include "configurator/TMain.h"
 #include "settings/SettingsFile.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeSerialPortNames.h"
+#include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;
 
@@ -56,7 +56,7 @@ void closeLauncher(const QString& folder, const QRect& geometry)
 {
     LauncherHarness seams;
     seams.screen = Screen;
-    Launcher::TMain main(seams.services(), folder);
+    Launcher::TMain& main = seams.create(folder);
     main.FormCreate();
     main.show();
     // Placed by its outer edge and sized by its client area, as a window manager does.
@@ -74,6 +74,7 @@ void saveConfigurator(const QString& folder)
     FakeProgramIcon icons;
     FakeFileDialogs files;
     Configurator::TMain window(prompts, ports, icons, files, folder);
+    window.FormCreate();
     auto* cr = window.findChild<QCheckBox*>(u"CR"_s);
     auto* interval = window.findChild<QSpinBox*>(u"Interval"_s);
     cr->setChecked(!cr->isChecked());

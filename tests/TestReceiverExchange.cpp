@@ -5,20 +5,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "launcher/TMain.h"
+#include "launcher/ReceiverSession.h"
 #include "platform/SerialReceiverPort.h"
 #include "settings/SettingsKeys.h"
-#include "support/FakeProcessTable.h"
-#include "support/FakeProgramIcon.h"
-#include "support/FakePrompts.h"
-#include "support/FakeShellOpen.h"
-#include "support/FakeSleeper.h"
-#include "support/FakeTrayIcon.h"
-#include "support/FakeWindowFrame.h"
+#include "support/LauncherHarness.h"
 #include "support/LineSettings.h"
 #include "support/PtyReceiver.h"
-#include "support/ReceiverTestAccess.h"
-#include "support/RecordingReceiverPort.h"
 
 using namespace Qt::StringLiterals;
 using Launcher::TMain;
@@ -28,12 +20,13 @@ namespace {
 const QString SwitchedOn = u"Odbiornik GPS został włączony."_s;
 const QString SwitchedOff = u"Odbiornik GPS został wyłączony."_s;
 
-// A launcher window with fakes for everything but the serial port, and a pseudo-terminal receiver
-// that answers each command while the launcher sleeps after writing it.
-struct Rig
+// The receiver's session over a real serial port, the launcher's other seams fakes, and a
+// pseudo-terminal receiver that answers each command while the launcher sleeps after writing it.
+struct Rig : LauncherHarness
 {
     Rig()
     {
+        port.passTo(line);
         sleeper.onSleep = [this](int milliseconds) {
             if (milliseconds == 100) {
                 receiver.answerNext();
@@ -44,50 +37,34 @@ struct Rig
     // [Settings] for the receiver's port, then `more` as it stands.
     void writeSettings(const QByteArray& settings, const QByteArray& more = QByteArray())
     {
-        QFile file(folder.filePath(u"Trovenix.ini"_s));
-        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray("[Settings]\r\nRS232Connect=") + (connect ? "1" : "0") + "\r\n" + settings + more);
+        LauncherHarness::writeSettings(QByteArray("[Settings]\r\nRS232Connect=") + (connect ? "1" : "0") + "\r\n"
+                                       + settings + more);
     }
     QByteArray portLine() const { return "RS232Port=" + receiver.slavePath().toLocal8Bit() + "\r\n"; }
 
-    TMain& window()
+    // The session over the settings opened the way start-up opens them.
+    Launcher::ReceiverSession& session()
     {
-        if (!m_window) {
-            m_window = std::make_unique<TMain>(services, folder.path() + u'/');
-            Launcher::ReceiverTestAccess::openSettings(*m_window);
+        if (!m_session) {
+            m_settings.open(settingsPath());
+            m_session = std::make_unique<Launcher::ReceiverSession>(m_settings, port, sleeper, tray, prompts);
         }
-        return *m_window;
+        return *m_session;
     }
-    // A window that opens its settings itself, in start-up.
+    // A whole launcher window, which opens its settings itself in start-up.
     TMain& startUp()
     {
-        m_window = std::make_unique<TMain>(services, folder.path() + u'/');
-        m_window->FormCreate();
-        return *m_window;
-    }
-    QByteArray settingsBytes() const
-    {
-        QFile file(folder.filePath(u"Trovenix.ini"_s));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        create().FormCreate();
+        return *main;
     }
 
-    QTemporaryDir folder;
     PtyReceiver receiver;
     bool connect = true;
-    FakePrompts prompts;
-    FakeProcessTable processes;
-    FakeShellOpen shell;
-    FakeSleeper sleeper;
-    FakeTrayIcon tray;
-    SerialReceiverPort port;
-    FakeProgramIcon icons;
-    FakeWindowFrame frame;
-    RecordingReceiverPort recorder {port};
-    Launcher::Services services {
-        prompts, processes, shell, sleeper, tray, recorder, icons, frame, [] { return QSize(1024, 768); }};
+    SerialReceiverPort line;
 
 private:
-    std::unique_ptr<TMain> m_window;
+    SettingsFile m_settings;
+    std::unique_ptr<Launcher::ReceiverSession> m_session;
 };
 
 QStringList balloonTexts(const FakeTrayIcon& tray)
@@ -132,7 +109,7 @@ void TestReceiverExchange::sendsTheListInOrderAndNoFurtherKey()
                       "[SendBefore]\r\nCount=3\r\nCommand[2]=$PSTART,2\r\nCommand[0]=$PSTART,0\r\n"
                       "Command[1]=$PSTART,1\r\nCommand[3]=$PSTART,3\r\n");
     rig.receiver.setTerminator("\r\n");
-    rig.window().ConnectReceiver();
+    rig.session().connect();
 
     QCOMPARE(rig.receiver.received(), QByteArray("$PSTART,0\r\n$PSTART,1\r\n$PSTART,2\r\n"));
     QCOMPARE(rig.sleeper.waits, QList<int>({50, 100, 100, 100}));
@@ -156,8 +133,8 @@ void TestReceiverExchange::emptyListSendsNothing()
     rig.writeSettings(rig.portLine() + "SendBefore=1\r\nSendAfter=1\r\n",
                       "[SendBefore]\r\n" + countLine + "Command[0]=ON\r\n[SendAfter]\r\n" + countLine
                           + "Command[0]=OFF\r\n");
-    rig.window().ConnectReceiver();
-    rig.window().SendReceiverCommands(SettingsKeys::SendAfterSection);
+    rig.session().connect();
+    rig.session().send(SettingsKeys::SendAfterSection);
 
     QCOMPARE(rig.receiver.received(), QByteArray());
     QCOMPARE(rig.sleeper.waits, QList<int>({50}));
@@ -188,14 +165,14 @@ void TestReceiverExchange::terminatorFixedAtConnect()
     rig.receiver.setTerminator(terminator);
     rig.writeSettings(rig.portLine() + lines(cr, lf) + "SendBefore=1\r\n",
                       "[SendBefore]\r\nCount=2\r\nCommand[0]=A1\r\nCommand[1]=B2\r\n");
-    rig.window().ConnectReceiver();
+    rig.session().connect();
     QCOMPARE(rig.receiver.received(), "A1" + terminator + "B2" + terminator);
 
     // A change of the line ending made while the launcher runs does not reach the second list; a
     // change of that list does.
     rig.writeSettings(rig.portLine() + lines(!cr, !lf) + "SendAfter=1\r\n",
                       "[SendAfter]\r\nCount=1\r\nCommand[0]=C3\r\n");
-    rig.window().SendReceiverCommands(SettingsKeys::SendAfterSection);
+    rig.session().send(SettingsKeys::SendAfterSection);
     QCOMPARE(rig.receiver.received(), "A1" + terminator + "B2" + terminator + "C3" + terminator);
 }
 
@@ -223,8 +200,8 @@ void TestReceiverExchange::balloonForCapitalOk()
     rig.writeSettings(rig.portLine() + "CR=1\r\n", "[" + list + "]\r\nCount=1\r\nCommand[0]=GO\r\n");
     rig.receiver.setTerminator("\r");
     rig.receiver.setScript({PtyReceiver::text(answer)});
-    rig.window().ConnectReceiver();
-    rig.window().SendReceiverCommands(list);
+    rig.session().connect();
+    rig.session().send(list);
 
     QCOMPARE(rig.receiver.commands(), QList<QByteArray>({"GO"}));
     if (balloon.isEmpty()) {
@@ -253,7 +230,7 @@ void TestReceiverExchange::okBeyondTheFirst255IsFoundByTheNextRead()
             rig.receiver.answerNext();
         }
     };
-    rig.window().ConnectReceiver();
+    rig.session().connect();
 
     QCOMPARE(balloonsBeforeEachRead, QList<qsizetype>({0, 0}));
     QCOMPARE(balloonTexts(rig.tray), QStringList({SwitchedOn}));
@@ -266,10 +243,10 @@ void TestReceiverExchange::switchingOffPausesAfterEachAnsweredCommand()
                       "[SendAfter]\r\nCount=3\r\nCommand[0]=A\r\nCommand[1]=B\r\nCommand[2]=C\r\n");
     rig.receiver.setTerminator("\r");
     rig.receiver.setScript({PtyReceiver::ok(), PtyReceiver::none(), PtyReceiver::ok()});
-    rig.window().ConnectReceiver();
-    rig.window().SendReceiverCommands(SettingsKeys::SendAfterSection);
+    rig.session().connect();
+    rig.session().send(SettingsKeys::SendAfterSection);
     QVERIFY(rig.port.isOpen());
-    rig.window().DisconnectReceiver();
+    rig.session().disconnect();
 
     QCOMPARE(rig.sleeper.waits, QList<int>({50, 100, 5000, 100, 100, 5000}));
     QCOMPARE(balloonTexts(rig.tray), QStringList({SwitchedOff, SwitchedOff}));
@@ -292,7 +269,7 @@ void TestReceiverExchange::lineSpeed()
     QFETCH(int, speed);
     Rig rig;
     rig.writeSettings(rig.portLine() + setting);
-    rig.window().ConnectReceiver();
+    rig.session().connect();
     QVERIFY(rig.port.isOpen());
     const LineSettings line = readLineSettings(rig.receiver.slavePath());
     QVERIFY2(line.valid, qPrintable(line.error));
@@ -329,7 +306,7 @@ void TestReceiverExchange::openFailureWarnsAndSendsNothing()
     }
     rig.writeSettings(portLine + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\n",
                       "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n");
-    rig.window().ConnectReceiver();
+    rig.session().connect();
 
     QCOMPARE(rig.prompts.shown.size(), 1);
     const Prompts::Prompt warning = rig.prompts.shown.first();
@@ -350,7 +327,7 @@ void TestReceiverExchange::receiverPulledOutMidList()
     rig.receiver.setTerminator("\r");
     rig.receiver.setDefaultAnswer(PtyReceiver::ok());
     rig.receiver.closeAfterCommands(2);
-    rig.window().ConnectReceiver();
+    rig.session().connect();
 
     QCOMPARE(rig.receiver.commands(), QList<QByteArray>({"A", "B"}));
     QCOMPARE(rig.tray.balloons.size(), 2);
@@ -387,10 +364,10 @@ void TestReceiverExchange::startUpGoesOnWithoutReceiver()
     window.FormClose();
 
     const QStringList opened = {u"open "_s + rig.receiver.slavePath()};
-    QCOMPARE(rig.recorder.calls, connect ? opened : QStringList());
+    QCOMPARE(rig.port.calls, connect ? opened : QStringList());
     QCOMPARE(rig.receiver.received(), QByteArray());
     QVERIFY(rig.tray.balloons.isEmpty());
-    QVERIFY(rig.settingsBytes().contains("[Window 1024x768]"));
+    QVERIFY(rig.settings().contains("[Window 1024x768]"));
 }
 
 void TestReceiverExchange::pulledOutInCloseSequenceStillSavesGeometry()
@@ -415,7 +392,7 @@ void TestReceiverExchange::pulledOutInCloseSequenceStillSavesGeometry()
     QCOMPARE(rig.tray.balloons.at(2).icon, TrayIcon::BalloonIcon::Warning);
     QVERIFY(!rig.port.isOpen());
     QVERIFY(rig.prompts.shown.isEmpty());
-    QVERIFY(rig.settingsBytes().contains("[Window 1024x768]"));
+    QVERIFY(rig.settings().contains("[Window 1024x768]"));
     QCOMPARE(quit.size(), 1);
 }
 

@@ -1,3 +1,10 @@
+#include <atomic>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <thread>
+#include <unistd.h>
+
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +27,7 @@ private slots:
     void secondOpenerFails();
     void readTakesOldestAndLeavesTheRestQueued();
     void writeCompletesWhileInputIsFull();
+    void writeToAStalledReceiverKeepsInputBounded();
     void portGoneThrows_data();
     void portGoneThrows();
 };
@@ -166,6 +174,61 @@ void TestSerialReceiverPort::writeCompletesWhileInputIsFull()
         all += port.read(255);
     }
     QCOMPARE(all, PtyReceiver::nmea(3000));
+}
+
+void TestSerialReceiverPort::writeToAStalledReceiverKeepsInputBounded()
+{
+    // The receiver stops taking in what is sent and talks on: the write waits, and what comes in
+    // meanwhile is kept like a driver's queue, up to 16 KiB, the newest dropped beyond it.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    QVERIFY(fcntl(master, F_SETFL, O_NONBLOCK) == 0);
+    SerialReceiverPort port;
+    QVERIFY(port.open(QString::fromLocal8Bit(ptsname(master)), 115200));
+
+    std::atomic<bool> stalled {true};
+    std::atomic<qint64> sent {0};
+    std::thread receiver([&] {
+        const QByteArray sentence
+            = QByteArrayLiteral("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+        QByteArray chunk;
+        while (chunk.size() < 4096) {
+            chunk += sentence;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        char sink[4096];
+        while (stalled || clock.elapsed() < 3000) {
+            if (clock.elapsed() > 1500) {
+                stalled = false;
+                while (::read(master, sink, sizeof sink) > 0) { }
+            }
+            const ssize_t written = ::write(master, chunk.constData(), size_t(chunk.size()));
+            if (written > 0) {
+                sent += written;
+            } else {
+                std::this_thread::yield();
+            }
+            if (!stalled && clock.elapsed() > 1600) {
+                break;
+            }
+        }
+    });
+    // More than the line takes in at once, so the write waits for the receiver.
+    port.write(QByteArray(32 * 1024, 'x'));
+    receiver.join();
+
+    QByteArray input;
+    for (QByteArray chunk = port.read(255); !chunk.isEmpty(); chunk = port.read(255)) {
+        input += chunk;
+    }
+    QVERIFY2(sent > 4 * 1024 * 1024, qPrintable(QString::number(sent)));
+    // Beyond what is held, only what the system itself still queues (at most 64 KiB) may come.
+    QVERIFY2(input.size() <= 16 * 1024 + 4096 + 64 * 1024, qPrintable(QString::number(input.size())));
+    QVERIFY(input.startsWith("$GPGGA,123519"));
+    port.close();
+    ::close(master);
 }
 
 void TestSerialReceiverPort::portGoneThrows_data()

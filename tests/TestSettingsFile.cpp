@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "settings/IniText.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
@@ -209,6 +210,8 @@ void TestSettingsFile::readString()
     }
     const SettingsFile settings(m_path);
     QCOMPARE(settings.readString(section, key, "dflt"), expected);
+    // The same text in memory.
+    QCOMPARE(IniText::findValue(file, section, key).value_or(IniText::defaultValue("dflt")), expected);
 }
 
 void TestSettingsFile::readsGoToTheFileEachTime()
@@ -331,6 +334,14 @@ void TestSettingsFile::writeSequence()
         QCOMPARE(readBytes(m_path), expected);
         QCOMPARE(entriesBeside(m_dir->path()), QStringList {u"Trovenix.ini"_s});
     }
+
+    // The same edits on the text in memory.
+    QByteArray text = file;
+    for (const Step& step : steps) {
+        text = step.key.isNull() ? IniText::eraseSection(text, step.section).value_or(text)
+                                 : IniText::setValue(text, step.section, step.key, step.value);
+    }
+    QCOMPARE(text, expected);
 }
 
 void TestSettingsFile::batchWritesAllOrNothing()

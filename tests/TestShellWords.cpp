@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "platform/ShellOpen.h"
+#include "desktopshell/ShellOpen.h"
 
 using namespace Qt::StringLiterals;
 

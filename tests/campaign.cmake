@@ -1,7 +1,7 @@
 # Reliability under faults: power cuts during the programs' writes, a misbehaving receiver, and
 # hostile settings files.
 # The two writers' cuts run as tests of their own, so that they share the machine's cores.
-add_executable(TestProgramPowerCut TestProgramPowerCut.cpp LauncherHarness.h)
+add_executable(TestProgramPowerCut TestProgramPowerCut.cpp)
 target_link_libraries(TestProgramPowerCut PRIVATE trovenix_options Qt6::Test trovenix_test_support trovenix_launcher
                                                   trovenix_configurator)
 foreach(function launcherCloseKeepsEveryKeyWhole configuratorSaveKeepsTheWholeFile)
@@ -13,7 +13,7 @@ trovenix_add_test(TestReceiverFaults SOURCES TestReceiverFaults.cpp LIBS troveni
 target_compile_definitions(TestReceiverFaults PRIVATE TROVENIX_LAUNCHER_PATH="$<TARGET_FILE:Trovenix>")
 add_dependencies(TestReceiverFaults Trovenix)
 
-trovenix_add_test(TestHostileSettings GUI
-                  SOURCES TestHostileSettings.cpp LauncherHarness.h configurator/ConfiguratorFixture.h
+trovenix_add_test(TestHostileSettings
+                  SOURCES TestHostileSettings.cpp configurator/ConfiguratorFixture.h
                   LIBS trovenix_launcher trovenix_configurator)
 target_include_directories(TestHostileSettings PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})

@@ -1,15 +1,15 @@
 # Program icons and the launcher's chooser.
-trovenix_add_test(TestProgramIcon GUI SOURCES TestProgramIcon.cpp LIBS trovenix_platform)
-trovenix_add_test(TestChooser GUI SOURCES TestChooser.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestProgramIcon SOURCES TestProgramIcon.cpp LIBS trovenix_desktop)
+trovenix_add_test(TestChooser SOURCES TestChooser.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestChooserRows SOURCES TestChooserRows.cpp LIBS trovenix_launcher)
 
 # The icon reader under libFuzzer: built with clang beside the main build, a short bounded run.
 add_executable(MakePeIconSeeds fuzz/MakePeIconSeeds.cpp)
 target_link_libraries(MakePeIconSeeds PRIVATE trovenix_options trovenix_test_support)
 target_include_directories(MakePeIconSeeds PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-find_program(TROVENIX_CLANGXX NAMES clang++-14 clang++)
 add_test(NAME FuzzPeIcon
-         COMMAND ${CMAKE_COMMAND} -DCLANGXX=${TROVENIX_CLANGXX} -DSOURCE_DIR=${CMAKE_SOURCE_DIR}/src
-                 -DFUZZ_SOURCE=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/FuzzPeIcon.cpp
-                 -DSEEDS_TOOL=$<TARGET_FILE:MakePeIconSeeds> -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/fuzz-pe-icon
-                 -DSECONDS=20 -P ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RunFuzz.cmake)
+         COMMAND ${CMAKE_COMMAND} -DNAME=FuzzPeIcon -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/fuzz-pe-icon
+                 "-DSOURCES=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/FuzzPeIcon.cpp\;${CMAKE_SOURCE_DIR}/src/platform/PeIconReader.cpp"
+                 -DINCLUDES=${CMAKE_SOURCE_DIR}/src -DSEEDS_TOOL=$<TARGET_FILE:MakePeIconSeeds> -DSECONDS=20
+                 -P ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RunFuzz.cmake)
 set_tests_properties(FuzzPeIcon PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)

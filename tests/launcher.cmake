@@ -1,7 +1,9 @@
 # The launcher: start-up, launch and watch, tray and close sequence.
-trovenix_add_test(TestShellWords SOURCES TestShellWords.cpp LIBS trovenix_platform)
-trovenix_add_test(TestLauncherStartup GUI SOURCES TestLauncherStartup.cpp LauncherHarness.h LIBS trovenix_launcher)
-trovenix_add_test(TestLauncherClose GUI SOURCES TestLauncherClose.cpp LauncherHarness.h LIBS trovenix_launcher)
+trovenix_add_test(TestShellWords SOURCES TestShellWords.cpp LIBS trovenix_desktop_shell)
+trovenix_add_test(TestLauncherStartup SOURCES TestLauncherStartup.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestLauncherClose SOURCES TestLauncherClose.cpp LIBS trovenix_launcher)
+# The window's outer geometry under a window manager's frame, as plain rectangles.
+trovenix_add_test(TestOuterGeometry SOURCES TestOuterGeometry.cpp LIBS trovenix_launcher)
 
 # A stand-in navigation program that records its arguments.
 add_executable(standin support/standin/standin.cpp)
@@ -15,9 +17,13 @@ target_compile_definitions(TestLauncherEndToEnd PRIVATE
     STANDIN="$<TARGET_FILE:standin>")
 
 # The tray on a real X server with a real notification area: clicks, the menu, the stored geometry.
-add_test(NAME TestLauncherTray COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh $<TARGET_FILE:Trovenix>)
-set_tests_properties(TestLauncherTray PROPERTIES TIMEOUT 180)
+trovenix_add_desktop_check(TestLauncherTray COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh $<TARGET_FILE:Trovenix>)
 # The same under a window manager, whose frame the stored outer geometry includes.
-add_test(NAME TestLauncherTrayFramed
+trovenix_add_desktop_check(TestLauncherTrayFramed
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh --window-manager $<TARGET_FILE:Trovenix>)
-set_tests_properties(TestLauncherTrayFramed PROPERTIES TIMEOUT 180)
+# Qt's own texts in the language of a Polish desktop.
+trovenix_add_test(TestTranslations SOURCES TestTranslations.cpp LIBS trovenix_desktop
+                  ENVIRONMENT LANG=pl_PL.UTF-8 LC_ALL= LC_MESSAGES=)
+# The started program held by a handle, and the launcher's own file however it is spelled.
+trovenix_add_test(TestStartedProcess SOURCES TestStartedProcess.cpp LIBS trovenix_platform)
+trovenix_add_test(TestPaintingSleeper SOURCES TestPaintingSleeper.cpp LIBS trovenix_desktop)

@@ -7,6 +7,7 @@
 # With --window-manager the same runs under openbox, so the outer geometry includes a real frame.
 # Usage: xvfb-tray.sh [--window-manager] PATH/TO/Trovenix [screenshot.png]
 set -euo pipefail
+source "$(dirname "$0")/support/desktop.sh"
 
 window_manager=
 if [[ "${1:-}" == --window-manager ]]; then
@@ -15,52 +16,12 @@ if [[ "${1:-}" == --window-manager ]]; then
 fi
 launcher=$1
 screenshot=${2:-}
-work=$(mktemp -d)
-started=()
+work=$desktop_work
 
-cleanup() {
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$work"/*.log; do
-        echo "--- $(basename "$log")" >&2
-        cat "$log" >&2
-    done
-    exit 1
-}
-
-# Polls a condition (a shell command) for up to 20 seconds.
-await() {
-    local what=$1
-    shift
-    for _ in $(seq 200); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    fail "$what"
-}
-
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-started+=($!)
-await "Xvfb did not start" test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
-await "Xvfb does not answer" sh -c "xdpyinfo >/dev/null 2>&1"
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY DBUS_SESSION_BUS_ADDRESS
-
+start_xvfb
+unset DBUS_SESSION_BUS_ADDRESS
 if [[ -n "$window_manager" ]]; then
-    "$window_manager" >"$work/wm.log" 2>&1 &
-    started+=($!)
-    await "$window_manager did not start" eval '[[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)" == *"window id"* ]]'
+    start_window_manager
 fi
 
 mkdir "$work/app"
@@ -72,7 +33,7 @@ launcher_pid=
 start_launcher() {
     (cd "$work/app" && exec ./Trovenix) >>"$work/launcher.log" 2>&1 &
     launcher_pid=$!
-    started+=("$launcher_pid")
+    desktop_started+=("$launcher_pid")
 }
 
 # The launcher's window: its biggest top-level window.
@@ -161,9 +122,8 @@ stored_geometry() {
 start_launcher
 await "the chooser was not shown" eval '[[ -n "$(main_window)" ]] && viewable "$(main_window)"'
 main=$(main_window)
-trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
-    --transparent false --tint 0x404040 >"$work/trayer.log" 2>&1 &
-started+=($!)
+start_tray --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+    --transparent false --tint 0x404040
 await "the tray icon did not appear once the notification area was there" has_tray_icon
 
 click_icon 1
@@ -203,7 +163,7 @@ while True:
     os.write(master, b"OK\r\n")
 PY
 python3 "$work/receiver.py" "$work/pty" >"$work/receiver.log" 2>&1 &
-started+=($!)
+desktop_started+=($!)
 await "the receiver's line was not made" test -s "$work/pty"
 sed -i "s|^StartApplication=1\r\$|StartApplication=1\r\nRS232Connect=1\r\nRS232Port=$(cat "$work/pty")\r\nSendBefore=1\r|" \
     "$work/app/Trovenix.ini"

@@ -1,6 +1,6 @@
 #include "configurator/ListLimit.h"
 
-#include "platform/Prompts.h"
+#include "desktop/Prompts.h"
 #include "settings/SettingsKeys.h"
 
 using namespace Qt::StringLiterals;

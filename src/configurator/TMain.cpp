@@ -1,19 +1,23 @@
 #include "configurator/TMain.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QShortcut>
 #include <QShowEvent>
 
+#include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/ListLimit.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
-#include "platform/ProgramIcon.h"
-#include "platform/Prompts.h"
+#include "desktop/ProgramIcon.h"
+#include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
 #include "settings/SettingsError.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 
 #include "ui_TMain.h"
@@ -22,12 +26,11 @@ using namespace Qt::StringLiterals;
 
 namespace Configurator {
 
-const QString ApplicationTitle = u"Trovenix - Konfigurator"_s;
+const QString ApplicationTitle = QString::fromLatin1(Product::ConfiguratorName);
 
 namespace {
 
 namespace Keys = SettingsKeys;
-namespace Defaults = SettingsKeys::ConfiguratorDefaults;
 
 constexpr int IconSize = 16;
 
@@ -53,6 +56,7 @@ TMain::TMain(Prompts& prompts,
     , m_settingsPath(QDir(folder).filePath(QString::fromLatin1(Keys::FileName)))
 {
     ui->setupUi(this);
+    setWindowTitle(ApplicationTitle);
     applyToolWindowStyle(this, QSize(400, 420), true);
 
     m_sendBefore = std::make_unique<CommandListEditor>(
@@ -104,8 +108,6 @@ TMain::TMain(Prompts& prompts,
     connect(ui->ApplicationList, &ReportList::rowSelectionChanged, this, &TMain::ApplicationListSelectItem);
     connect(ui->ApplicationList, &ReportList::listClicked, this, &TMain::ApplicationListClick);
 
-    FormCreate();
-
     SelectApplication = new TSelectApplication(prompts, fileDialogs, this);
     connect(SelectApplication, &TSelectApplication::entryAccepted, this, &TMain::SelectApplicationAccepted);
 }
@@ -127,29 +129,24 @@ void TMain::loadSettings()
     // Reads only: the file is read once and the batch is dropped unused.
     const SettingsBatch reading(m_settings);
 
-    ui->Connect->setChecked(m_settings.readBool(Keys::Settings, Keys::RS232Connect, Defaults::RS232Connect));
-    const QString storedPort
-        = textFromBytes(m_settings.readString(Keys::Settings, Keys::RS232Port, Defaults::RS232Port));
-    const QString storedBaudRate
-        = textFromBytes(m_settings.readString(Keys::Settings, Keys::RS232BaudRate, Defaults::RS232BaudRate));
-    ui->CR->setChecked(m_settings.readBool(Keys::Settings, Keys::CR, Defaults::CR));
-    ui->LF->setChecked(m_settings.readBool(Keys::Settings, Keys::LF, Defaults::LF));
-    ui->SendBefore->setChecked(m_settings.readBool(Keys::Settings, Keys::SendBefore, Defaults::SendBefore));
-    ui->StartApplication->setChecked(
-        m_settings.readBool(Keys::Settings, Keys::StartApplication, Defaults::StartApplication));
-    ui->Interval->setValue(m_settings.readInteger(Keys::Settings, Keys::Interval, Defaults::Interval));
-    ui->SendAfter->setChecked(m_settings.readBool(Keys::Settings, Keys::SendAfter, Defaults::SendAfter));
-
-    for (int i = 0; i < ui->Port->count(); ++i) {
-        if (ui->Port->itemText(i) == storedPort) {
-            ui->Port->setCurrentIndex(i);
+    for (const auto& [setting, control] : settingControls()) {
+        if (auto* box = qobject_cast<QCheckBox*>(control)) {
+            box->setChecked(SettingsSchema::readBool(m_settings, *setting, SettingsSchema::Configurator));
+        } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
+            spin->setValue(SettingsSchema::readInteger(m_settings, *setting, SettingsSchema::Configurator));
+        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
+            // A stored text the list does not hold leaves the list as it was.
+            const QString stored
+                = textFromBytes(SettingsSchema::readString(m_settings, *setting, SettingsSchema::Configurator));
+            for (int i = 0; i < list->count(); ++i) {
+                if (list->itemText(i) == stored) {
+                    list->setCurrentIndex(i);
+                }
+            }
         }
     }
-    for (int i = 0; i < ui->BaudRate->count(); ++i) {
-        if (ui->BaudRate->itemText(i) == storedBaudRate) {
-            ui->BaudRate->setCurrentIndex(i);
-        }
-    }
+    const QString storedBaudRate = textFromBytes(
+        SettingsSchema::readString(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Configurator));
     // Nothing reads the number back, so a text that is not one is reported and the load goes on:
     // stopping here would leave the lists empty for the next OK to write.
     bool isNumber = false;
@@ -165,6 +162,30 @@ void TMain::loadSettings()
     m_sendAfter->setCommands(Keys::readCommandList(m_settings, Keys::SendAfterSection));
 
     ConnectClick();
+}
+
+QList<std::pair<const SettingsSchema::Setting*, QWidget*>> TMain::settingControls() const
+{
+    const std::pair<const SettingsSchema::Setting*, QWidget*> controls[] = {
+        {&SettingsSchema::RS232Connect, ui->Connect},
+        {&SettingsSchema::RS232Port, ui->Port},
+        {&SettingsSchema::RS232BaudRate, ui->BaudRate},
+        {&SettingsSchema::CR, ui->CR},
+        {&SettingsSchema::LF, ui->LF},
+        {&SettingsSchema::SendBefore, ui->SendBefore},
+        {&SettingsSchema::StartApplication, ui->StartApplication},
+        {&SettingsSchema::Interval, ui->Interval},
+        {&SettingsSchema::SendAfter, ui->SendAfter},
+    };
+    // In the schema's order, each key with its control.
+    QList<std::pair<const SettingsSchema::Setting*, QWidget*>> result;
+    for (const SettingsSchema::Setting* setting : SettingsSchema::SettingsSection) {
+        const auto* control = std::find_if(
+            std::begin(controls), std::end(controls), [setting](const auto& pair) { return pair.first == setting; });
+        Q_ASSERT(control != std::end(controls));
+        result.append(*control);
+    }
+    return result;
 }
 
 void TMain::ConnectClick()
@@ -198,15 +219,15 @@ void TMain::saveSettings()
 {
     // One replacement of the file: a failure leaves it as it was rather than half saved.
     SettingsBatch batch(m_settings);
-    m_settings.writeBool(Keys::Settings, Keys::RS232Connect, ui->Connect->isChecked());
-    m_settings.writeString(Keys::Settings, Keys::RS232Port, bytesFromText(ui->Port->currentText()));
-    m_settings.writeString(Keys::Settings, Keys::RS232BaudRate, bytesFromText(ui->BaudRate->currentText()));
-    m_settings.writeBool(Keys::Settings, Keys::CR, ui->CR->isChecked());
-    m_settings.writeBool(Keys::Settings, Keys::LF, ui->LF->isChecked());
-    m_settings.writeBool(Keys::Settings, Keys::SendBefore, ui->SendBefore->isChecked());
-    m_settings.writeBool(Keys::Settings, Keys::StartApplication, ui->StartApplication->isChecked());
-    m_settings.writeInteger(Keys::Settings, Keys::Interval, ui->Interval->value());
-    m_settings.writeBool(Keys::Settings, Keys::SendAfter, ui->SendAfter->isChecked());
+    for (const auto& [setting, control] : settingControls()) {
+        if (const auto* box = qobject_cast<const QCheckBox*>(control)) {
+            m_settings.writeBool(setting->section, setting->key, box->isChecked());
+        } else if (const auto* spin = qobject_cast<const QSpinBox*>(control)) {
+            m_settings.writeInteger(setting->section, setting->key, spin->value());
+        } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
+            m_settings.writeString(setting->section, setting->key, bytesFromText(list->currentText()));
+        }
+    }
 
     Keys::rewriteCommandList(m_settings, Keys::SendBeforeSection, m_sendBefore->commands());
     QList<Keys::ApplicationEntry> applications;

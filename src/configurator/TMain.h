@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 #include <QWidget>
 
 #include "configurator/CommandListEditor.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsSchema.h"
 
 class ProgramIcon;
 class Prompts;
@@ -20,13 +22,14 @@ class TMain;
 class FileDialogs;
 class TSelectApplication;
 
-// "Trovenix - Konfigurator": the application title, the main window's caption and the caption of
-// the unexpected-error box.
+// The configurator's name: the application title, the main window's caption and the caption of the
+// unexpected-error box.
 extern const QString ApplicationTitle;
 
-// The configurator's window. Creating it loads the settings file in the given folder; OK writes
-// every key the configurator owns and asks the application to end; Anuluj, Esc and the close
-// button ask it to end without writing.
+// The configurator's window. Creating it builds the controls only; FormCreate then loads the
+// settings file in the given folder and may show a box, so it runs once the prompts have their
+// owner, before the window is shown. OK writes every key the configurator owns and asks the
+// application to end; Anuluj, Esc and the close button ask it to end without writing.
 class TMain final : public QWidget
 {
     Q_OBJECT
@@ -74,6 +77,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The [Settings] keys with the control that shows each, in the order they are read and written.
+    QList<std::pair<const SettingsSchema::Setting*, QWidget*>> settingControls() const;
     void loadSettings();
     void saveSettings();
     void appendApplication(const QString& name, const QString& path, const QString& parameters);

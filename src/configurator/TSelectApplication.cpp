@@ -5,7 +5,7 @@
 
 #include "configurator/FileDialogs.h"
 #include "configurator/WindowStyle.h"
-#include "platform/Prompts.h"
+#include "desktop/Prompts.h"
 
 #include "ui_TSelectApplication.h"
 

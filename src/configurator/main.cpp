@@ -1,15 +1,17 @@
 #include <QApplication>
 
+#include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/TMain.h"
-#include "platform/ProgramIcon.h"
-#include "platform/Prompts.h"
+#include "desktop/ProgramIcon.h"
+#include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(Configurator::ApplicationTitle);
+    QApplication::setApplicationVersion(QString::fromLatin1(Product::Version));
 
     MessageBoxPrompts prompts;
     SystemSerialPortNames serialPortNames;
@@ -18,6 +20,7 @@ int main(int argc, char* argv[])
     Configurator::TMain Main(
         prompts, serialPortNames, programIcon, fileDialogs, QCoreApplication::applicationDirPath());
     prompts.setOwner(&Main);
+    Main.FormCreate();
     QObject::connect(
         &Main, &Configurator::TMain::endRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     Main.show();

@@ -3,6 +3,9 @@
 #include <functional>
 
 #include <QSize>
+#include <QString>
+
+#include "ProductNames.h"
 
 class Prompts;
 class ProcessTable;
@@ -14,6 +17,9 @@ class TrayIcon;
 class WindowFrame;
 
 namespace Launcher {
+
+// The caption of every message and the tray's hint.
+inline const QString Title = QString::fromLatin1(Product::LauncherName);
 
 // What the launcher's window asks of the system. main.cpp passes the real ones; tests pass fakes.
 struct Services

@@ -10,18 +10,22 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "platform/ApplicationIcon.h"
+#include "desktop/Prompts.h"
+#include "desktop/ProgramIcon.h"
+#include "desktop/WindowFont.h"
+#include "desktopshell/ApplicationIcon.h"
+#include "desktopshell/ShellOpen.h"
+#include "desktopshell/TrayIcon.h"
+#include "desktopshell/WindowFrame.h"
+#include "launcher/ChooserRows.h"
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
-#include "platform/Prompts.h"
-#include "platform/ReceiverPort.h"
-#include "platform/ShellOpen.h"
 #include "platform/Sleeper.h"
-#include "platform/TrayIcon.h"
-#include "platform/WindowFrame.h"
-#include "settings/SettingsError.h"
+#include "settings/NameText.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
+#include "settings/UserError.h"
 
 #include "ui_TMain.h"
 
@@ -34,13 +38,6 @@ namespace {
 // Blocking pause after a program start, before the first poll.
 constexpr int StartWaitMs = 5000;
 
-// The file-name part of a configured path: what follows its last separator or drive colon.
-QString fileNamePart(const QString& path)
-{
-    const qsizetype cut = std::max({path.lastIndexOf(u'\\'), path.lastIndexOf(u'/'), path.lastIndexOf(u':')});
-    return path.mid(cut + 1);
-}
-
 } // namespace
 
 TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
@@ -48,23 +45,21 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     , m_services(services)
     , m_folder(folder)
     , ui(new Ui::TMain)
+    , m_receiver(m_settings, services.port, services.sleeper, services.tray, services.prompts)
 {
     ui->setupUi(this);
     // A small sizeable tool window above everything else, with a close box only.
     setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(applicationIcon());
-    // Tahoma at 8 points, or the system's sans-serif where Tahoma is missing. The family is resolved
-    // only when text is first drawn, so a launcher that stays in the tray never loads the fonts.
-    QFont tahoma(u"Tahoma"_s, 8);
-    tahoma.setStyleHint(QFont::SansSerif);
-    setFont(tahoma);
-    m_geometry = frameGeometry();
+    applyWindowFont(this);
+    m_geometry = OuterGeometry(frameGeometry());
 
     connect(&Timer, &QTimer::timeout, this, &TMain::TimerTimer);
     connect(&m_services.frame, &WindowFrame::changed, this, &TMain::followFrame);
     connect(&m_services.tray, &TrayIcon::clicked, this, &TMain::TrayClick);
     connect(&m_services.tray, &TrayIcon::exitChosen, this, &TMain::Zakocz1Click);
+    connect(ui->ScrollBox, &ChooserRows::launchClicked, this, &TMain::LaunchButtonClick);
     // Logging off or shutting down ends the launcher without the close sequence.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this, [this] { m_sessionEnding = true; });
@@ -83,16 +78,14 @@ QString TMain::settingsPath() const
 
 QString TMain::configuratorPath() const
 {
-    return m_folder + u"Trovenix - Konfigurator"_s + QString::fromLatin1(ExecutableSuffix);
+    return m_folder + QString::fromLatin1(Product::ConfiguratorName) + QString::fromLatin1(ExecutableSuffix);
 }
 
 template<typename Body> void TMain::guarded(Body body)
 {
     try {
         body();
-    } catch (const SettingsError& error) {
-        m_services.prompts.showUnexpectedError(error.text(), Title);
-    } catch (const PortError& error) {
+    } catch (const UserError& error) {
         m_services.prompts.showUnexpectedError(error.text(), Title);
     } catch (const std::exception& error) {
         m_services.prompts.showUnexpectedError(QString::fromUtf8(error.what()), Title);
@@ -104,7 +97,15 @@ QByteArray TMain::windowSection() const
     return SettingsKeys::windowSectionName(m_services.screenSize());
 }
 
-// --- start-up
+void TMain::start()
+{
+    FormCreate();
+    // Only now is the window the one the tray hides and shows.
+    m_services.tray.setMainWindow(this);
+    if (ShowMainWindow) {
+        m_services.tray.showMainWindow();
+    }
+}
 
 void TMain::FormCreate()
 {
@@ -113,8 +114,7 @@ void TMain::FormCreate()
         checkSettingsPresent();
         m_settings.open(settingsPath());
         RestoreWindowGeometry();
-        if (m_settings.readBool(
-                SettingsKeys::Settings, SettingsKeys::RS232Connect, SettingsKeys::LauncherDefaults::RS232Connect)) {
+        if (SettingsSchema::readBool(m_settings, SettingsSchema::RS232Connect, SettingsSchema::Launcher)) {
             ConnectReceiver();
         }
         setPollPeriod();
@@ -155,32 +155,34 @@ void TMain::RestoreWindowGeometry()
     // The frame is asked for once the native window exists, so the window is shown where it belongs.
     winId();
     m_services.frame.follow(*this);
-    m_frame = m_services.frame.margins();
+    m_geometry.followFrame(m_services.frame.margins());
     // Each value is applied as soon as it is read, the section named anew for each read.
-    m_geometry.moveLeft(m_settings.readInteger(windowSection(), Left, LauncherDefaults::Left));
+    m_geometry.setLeft(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Left, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.moveTop(m_settings.readInteger(windowSection(), Top, LauncherDefaults::Top));
+    m_geometry.setTop(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Top, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.setWidth(m_settings.readInteger(windowSection(), Width, LauncherDefaults::Width));
+    m_geometry.setWidth(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Width, SettingsSchema::Launcher));
     applyWindowGeometry();
-    m_geometry.setHeight(m_settings.readInteger(windowSection(), Height, LauncherDefaults::Height));
+    m_geometry.setHeight(
+        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Height, SettingsSchema::Launcher));
     applyWindowGeometry();
 }
 
 void TMain::setPollPeriod()
 {
-    const int seconds = m_settings.readInteger(
-        SettingsKeys::Settings, SettingsKeys::Interval, SettingsKeys::LauncherDefaults::Interval);
+    const int seconds = SettingsSchema::readInteger(m_settings, SettingsSchema::Interval, SettingsSchema::Launcher);
     Timer.setInterval(qBound(1, seconds, 60) * 1000);
 }
 
 void TMain::decideMode()
 {
-    const bool start = m_settings.readBool(
-        SettingsKeys::Settings, SettingsKeys::StartApplication, SettingsKeys::LauncherDefaults::StartApplication);
+    const bool start = SettingsSchema::readBool(m_settings, SettingsSchema::StartApplication, SettingsSchema::Launcher);
     // The raw count: a negative one shows the window with an empty chooser.
     const int count
-        = m_settings.readInteger(SettingsKeys::Application, SettingsKeys::Count, SettingsKeys::LauncherDefaults::Count);
+        = SettingsSchema::readInteger(m_settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
     if (!start || count == 0) {
         ShowMainWindow = false;
         m_services.tray.hideMainWindow();
@@ -192,8 +194,6 @@ void TMain::decideMode()
     }
 }
 
-// --- launch and watch
-
 void TMain::StartAndWatch(int index)
 {
     startProgram(index);
@@ -202,10 +202,9 @@ void TMain::StartAndWatch(int index)
 void TMain::startProgram(int index)
 {
     using namespace SettingsKeys;
-    const QString path = textFromBytes(m_settings.readString(Application, listKey(PathStem, index), QByteArray()));
+    const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).path());
     WatchedProgramName = fileNamePart(path);
-    const QString parameters
-        = textFromBytes(m_settings.readString(Application, listKey(ParametersStem, index), QByteArray()));
+    const QString parameters = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).parameters());
     m_services.shell.open(this, path, parameters);
     ShowMainWindow = false;
     m_services.tray.hideMainWindow();
@@ -232,8 +231,6 @@ bool TMain::IsProgramRunning(const QString& name)
 {
     return m_services.processes.isRunning(name);
 }
-
-// --- tray and close sequence
 
 void TMain::TrayClick()
 {
@@ -278,14 +275,7 @@ void TMain::FormClose()
         return;
     }
     m_closing = true;
-    guarded([this] {
-        if (m_services.port.isOpen()
-            && m_settings.readBool(
-                SettingsKeys::Settings, SettingsKeys::SendAfter, SettingsKeys::LauncherDefaults::SendAfter)
-            && SettingsKeys::readListCount(m_settings, SettingsKeys::SendAfterSection) > 0) {
-            SendReceiverCommands(SettingsKeys::SendAfterSection);
-        }
-    });
+    guarded([this] { m_receiver.switchOff(); });
     guarded([this] { DisconnectReceiver(); });
     // A geometry that cannot be written is shown, and the launcher still ends.
     guarded([this] { SaveWindowGeometry(); });
@@ -299,43 +289,29 @@ void TMain::SaveWindowGeometry()
     const std::pair<QByteArray, int (QRect::*)() const> keys[]
         = {{Left, &QRect::left}, {Top, &QRect::top}, {Width, &QRect::width}, {Height, &QRect::height}};
     for (const auto& [key, value] : keys) {
-        m_settings.writeInteger(windowSection(), key, (m_geometry.*value)());
+        m_settings.writeInteger(windowSection(), key, (m_geometry.outer().*value)());
     }
 }
 
-// The model is the outer geometry. Qt sizes and, once the window exists, places a top-level window by
-// its client area, and a window manager may tell the frame around it only once it has framed the
-// window; so the client area is the outer geometry less the frame known so far, and follows the
-// frame when it is told.
 void TMain::applyWindowGeometry()
 {
     m_applyingGeometry = true;
-    setGeometry(m_geometry.marginsRemoved(m_frame));
+    setGeometry(m_geometry.client());
     m_applyingGeometry = false;
 }
 
 void TMain::trackWindowGeometry()
 {
-    if (!isVisible() || m_applyingGeometry) {
-        return;
+    if (isVisible() && !m_applyingGeometry && m_geometry.track(geometry(), m_services.frame.margins())) {
+        applyWindowGeometry();
     }
-    // What is reported before a new frame is followed belongs to the old one.
-    if (m_services.frame.margins() != m_frame) {
-        followFrame();
-        return;
-    }
-    m_geometry = geometry().marginsAdded(m_frame);
 }
 
-// A frame that comes or changes keeps the window's outer bounds.
 void TMain::followFrame()
 {
-    const QMargins frame = m_services.frame.margins();
-    if (frame == m_frame) {
-        return;
+    if (m_geometry.followFrame(m_services.frame.margins())) {
+        applyWindowGeometry();
     }
-    m_frame = frame;
-    applyWindowGeometry();
 }
 
 void TMain::closeEvent(QCloseEvent* event)
@@ -359,6 +335,46 @@ void TMain::resizeEvent(QResizeEvent* event)
     QWidget::resizeEvent(event);
     trackWindowGeometry();
     FormResize();
+}
+
+void TMain::BuildChooser()
+{
+    using namespace SettingsKeys;
+    // readListCount brings a stored count into 0..255, so no more than 255 rows are ever built.
+    const int count = readListCount(m_settings, Application);
+    for (int i = 0; i < count; ++i) {
+        const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).path());
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            m_services.prompts.ask({u"Nie znalazłem programu: "_s + path, Title, Prompts::Icon::Error});
+            return;
+        }
+        const QIcon icon = m_services.icons.iconFor(path, ChooserRows::IconEdge);
+        ui->ScrollBox->addRow(textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).name()),
+                              icon);
+    }
+}
+
+void TMain::FormResize()
+{
+    const QSize client = size();
+    ui->TopText->resize(client.width(), ui->TopText->height());
+    ui->ScrollBox->resize(client.width(), client.height() - 20);
+    ui->ScrollBox->fitRows();
+}
+
+void TMain::ConnectReceiver()
+{
+    m_receiver.connect();
+}
+
+void TMain::SendReceiverCommands(const QByteArray& list)
+{
+    m_receiver.send(list);
+}
+
+void TMain::DisconnectReceiver()
+{
+    m_receiver.disconnect();
 }
 
 } // namespace Launcher

@@ -1,17 +1,15 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
-#include <QMargins>
-#include <QRect>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include "launcher/LauncherServices.h"
+#include "launcher/OuterGeometry.h"
+#include "launcher/ReceiverSession.h"
 #include "settings/SettingsFile.h"
 
-class QFrame;
 class QPushButton;
 
 namespace Ui {
@@ -21,7 +19,8 @@ class TMain;
 namespace Launcher {
 
 // The launcher's only window. Start-up (FormCreate) decides everything before the message loop
-// runs; every way of ending goes through the close sequence (FormClose).
+// runs; every way of ending goes through the close sequence (FormClose). The window coordinates:
+// the receiver's exchange, the outer geometry and the chooser's rows are each a class of their own.
 class TMain final : public QWidget
 {
     Q_OBJECT
@@ -31,6 +30,9 @@ public:
     TMain(const Services& services, const QString& folder, QWidget* parent = nullptr);
     ~TMain() override;
 
+    // What the application does before its message loop: start-up, then the window becomes the
+    // tray's, which shows it when start-up asks for the window.
+    void start();
     // The creation handler: runs once, before the window is the application's main window and
     // before the message loop. An error it raises is shown and the window still exists.
     void FormCreate();
@@ -43,22 +45,18 @@ public:
     bool isPolling() const { return Timer.isActive(); }
     int pollInterval() const { return Timer.interval(); }
 
-    // --- start-up, launch and watch
     void StartAndWatch(int index);
     void LaunchButtonClick(QPushButton* sender);
     void TimerTimer();
     bool IsProgramRunning(const QString& name);
 
-    // --- chooser
     void BuildChooser();
     void FormResize();
 
-    // --- receiver
     void ConnectReceiver();
     void SendReceiverCommands(const QByteArray& list);
     void DisconnectReceiver();
 
-    // --- tray and close sequence
     void TrayClick();
     void Zakocz1Click();
     void FormClose();
@@ -71,13 +69,10 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The caption of every message and the tray's hint.
-    static inline const QString Title = QStringLiteral("Trovenix");
-
-    // --- start-up, launch and watch
     void setUpTray();
     bool checkSettingsPresent();
     void setPollPeriod();
@@ -87,47 +82,27 @@ private:
     template<typename Body> void guarded(Body body);
     QByteArray windowSection() const;
 
-    // --- tray and close sequence
     void requestClose();
     void applyWindowGeometry();
     void trackWindowGeometry();
-    void moveEvent(QMoveEvent* event) override;
     void followFrame();
-    // Outer geometry (frame included) as applied at start-up and as last seen while shown.
-    QRect m_geometry;
-    // The frame m_geometry was applied or seen with.
-    QMargins m_frame;
-    bool m_applyingGeometry = false;
-    bool m_closing = false;
-    bool m_closeRequested = false;
-    bool m_sessionEnding = false;
-
-    // --- receiver
-    void sendCommand(const QByteArray& list, int index, bool switchingOff);
-    // The port name as configured, for the messages about the port.
-    QString m_receiverPortName;
-    // Tests reach the settings without the rest of start-up.
-    friend struct ReceiverTestAccess;
-
-    // --- chooser
-    struct ChooserRow
-    {
-        QFrame* panel;
-        QPushButton* button;
-    };
-    // Built once at start-up, in index order; never removed.
-    QList<ChooserRow> m_chooserRows;
 
     Services m_services;
     QString m_folder;
     Ui::TMain* ui;
     QTimer Timer;
     SettingsFile m_settings;
+    ReceiverSession m_receiver;
+
+    // As applied at start-up and as last seen while shown.
+    OuterGeometry m_geometry;
+    bool m_applyingGeometry = false;
+    bool m_closing = false;
+    bool m_closeRequested = false;
+    bool m_sessionEnding = false;
 
     bool ShowMainWindow = true;
     QString WatchedProgramName;
-    QByteArray CommandTerminator;
-    QByteArray LastReply;
 };
 
 } // namespace Launcher

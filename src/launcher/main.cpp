@@ -2,22 +2,24 @@
 #include <QDir>
 #include <QScreen>
 
+#include "ProductNames.h"
+#include "desktop/ProgramIcon.h"
+#include "desktop/Prompts.h"
+#include "desktopshell/ApplicationIcon.h"
+#include "desktopshell/ShellOpen.h"
+#include "desktopshell/SystemTrayIcon.h"
+#include "desktopshell/WindowFrame.h"
 #include "launcher/TMain.h"
-#include "platform/ApplicationIcon.h"
 #include "platform/ProcessTable.h"
-#include "platform/ProgramIcon.h"
-#include "platform/Prompts.h"
 #include "platform/SerialReceiverPort.h"
-#include "platform/ShellOpen.h"
 #include "platform/Sleeper.h"
-#include "platform/SystemTrayIcon.h"
-#include "platform/WindowFrame.h"
 
 int main(int argc, char* argv[])
 {
     skipMissingSessionBus();
     QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Trovenix"));
+    QApplication::setApplicationName(QString::fromLatin1(Product::LauncherName));
+    QApplication::setApplicationVersion(QString::fromLatin1(Product::Version));
     QApplication::setWindowIcon(applicationIcon());
     // The launcher ends through its close sequence or its queued quit, never because no window shows.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -25,7 +27,7 @@ int main(int argc, char* argv[])
     MessageBoxPrompts prompts;
     SystemProcessTable processes;
     SystemShellOpen shell;
-    ThreadSleeper sleeper;
+    PaintingSleeper sleeper;
     SystemTrayIcon tray;
     SerialReceiverPort port;
     FileProgramIcon icons;
@@ -39,11 +41,6 @@ int main(int argc, char* argv[])
     Launcher::TMain main(services, QDir::fromNativeSeparators(QCoreApplication::applicationDirPath()) + u'/');
     QObject::connect(
         &main, &Launcher::TMain::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
-    main.FormCreate();
-    // Only now is the window the one the tray hides and shows.
-    tray.setMainWindow(&main);
-    if (main.showMainWindow()) {
-        tray.showMainWindow();
-    }
+    main.start();
     return application.exec();
 }

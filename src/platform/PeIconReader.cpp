@@ -397,19 +397,29 @@ Bytes readPeIcon(ByteSource& source)
 
 } // namespace
 
-std::vector<unsigned char> firstIconAsIco(ByteSource& source)
+FirstIcon readFirstIcon(ByteSource& source)
 {
+    // A file too short for the whole magic may still begin with "MZ".
     unsigned char magic[4] = {};
-    if (!source.read(0, magic, sizeof magic)) {
+    const std::size_t length = source.size() < sizeof magic ? static_cast<std::size_t>(source.size()) : sizeof magic;
+    if (!source.read(0, magic, length)) {
         return {};
     }
-    if (magic[0] == 'M' && magic[1] == 'Z') {
-        return readPeIcon(source);
+    FirstIcon found;
+    if (length >= 2 && magic[0] == 'M' && magic[1] == 'Z') {
+        found.ico = readPeIcon(source);
+    } else if (length == sizeof magic && magic[0] == 0 && magic[1] == 0 && magic[2] == 1 && magic[3] == 0) {
+        found.ico = readIcoFile(source);
+    } else {
+        return found;
     }
-    if (magic[0] == 0 && magic[1] == 0 && magic[2] == 1 && magic[3] == 0) {
-        return readIcoFile(source);
-    }
-    return {};
+    found.kind = found.ico.empty() ? FirstIcon::Kind::NoIcon : FirstIcon::Kind::Icon;
+    return found;
+}
+
+std::vector<unsigned char> firstIconAsIco(ByteSource& source)
+{
+    return readFirstIcon(source).ico;
 }
 
 } // namespace PeIcon

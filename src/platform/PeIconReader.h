@@ -45,10 +45,23 @@ constexpr std::size_t MaxImagesPerIcon = 64;
 constexpr std::uint32_t MaxImageBytes = 4u * 1024u * 1024u;
 constexpr std::size_t MaxIconBytes = 16u * 1024u * 1024u;
 
-// The .ico bytes (ICONDIR, entries, image data) of the file's first icon: for a PE file the first
-// icon group in resource-directory order (named groups first, then numbered ones ascending, as a
-// linker stores them); for an .ico file its own valid images. Empty when the file is neither, has
-// no icon, or is malformed.
+// What a file holds by way of a Windows icon. A file that begins like a PE file ("MZ") or an .ico
+// file is a Windows file; it has an icon only when one could be read from it.
+struct FirstIcon
+{
+    enum class Kind { NotWindowsFile, NoIcon, Icon };
+    Kind kind = Kind::NotWindowsFile;
+    // The .ico bytes (ICONDIR, entries, image data) when kind is Icon.
+    std::vector<unsigned char> ico;
+};
+
+// The file's first icon: for a PE file the first icon group in resource-directory order (named
+// groups first, then numbered ones ascending, as a linker stores them); for an .ico file its own
+// valid images.
+FirstIcon readFirstIcon(ByteSource& source);
+
+// The .ico bytes of the file's first icon; empty when the file is not a Windows file, has no icon,
+// or is malformed.
 std::vector<unsigned char> firstIconAsIco(ByteSource& source);
 
 } // namespace PeIcon

@@ -12,63 +12,18 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "settings/FileDescriptor.h"
+#include "settings/NameText.h"
+
 namespace {
 
 // The kernel keeps at most this many bytes of a process's name (TASK_COMM_LEN less its NUL).
 constexpr std::size_t commLength = 15;
 
-char upperAscii(char c)
-{
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// a to z compare without case; every other byte, each byte of a Polish letter included, exactly.
-bool sameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i] && upperAscii(a[i]) != upperAscii(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// What follows the last '/', '\' or ':': Linux paths and Windows paths (a Wine program's argv[0]).
-std::string_view fileNamePart(std::string_view image)
-{
-    const std::size_t separator = image.find_last_of("/\\:");
-    return separator == std::string_view::npos ? image : image.substr(separator + 1);
-}
-
 bool imageMatches(std::string_view image, std::string_view name)
 {
-    return sameName(fileNamePart(image), name) || sameName(image, name);
+    return sameIgnoringAsciiCase(fileNamePart(image), name) || sameIgnoringAsciiCase(image, name);
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // One open, one read, one close: every file under /proc/PID that we read is produced whole by its
 // first read when the buffer is large enough. Returns the byte count, or -1.
@@ -113,10 +68,10 @@ public:
         if (name.back() == '\n') {
             name.remove_suffix(1);
         }
-        const bool commIsName = sameName(name, m_name);
+        const bool commIsName = sameIgnoringAsciiCase(name, m_name);
         const bool commMayBeCut = name.size() == commLength;
-        const bool candidate = commIsName || sameName(name, m_key)
-            || (commMayBeCut && m_key.size() > commLength && sameName(name, m_key.substr(0, commLength)));
+        const bool candidate = commIsName || sameIgnoringAsciiCase(name, m_key)
+            || (commMayBeCut && m_key.size() > commLength && sameIgnoringAsciiCase(name, m_key.substr(0, commLength)));
         if (!candidate || isZombie(path, leaf)) {
             return false;
         }

@@ -1,27 +1,20 @@
 #pragma once
 
-#include <stdexcept>
-
 #include <QByteArray>
 #include <QString>
 
+#include "settings/UserError.h"
+
 // A port error during a write or a read (the adapter pulled out, the device gone).
-class PortError : public std::runtime_error
+class PortError : public UserError
 {
 public:
-    explicit PortError(const QString& text)
-        : std::runtime_error(text.toStdString())
-        , m_text(text)
-    {
-    }
-    const QString& text() const { return m_text; }
-
-private:
-    QString m_text;
+    using UserError::UserError;
 };
 
 // The GPS receiver's serial line: 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS
-// off, opened exclusively, a 1024-byte input queue.
+// off, opened exclusively, a 1024-byte input queue; while a write waits, up to 16 KiB of input are
+// kept and what comes beyond is dropped.
 class ReceiverPort
 {
 public:
@@ -40,4 +33,3 @@ public:
     // Discards what is queued and closes; nothing on a closed port.
     virtual void close() = 0;
 };
-

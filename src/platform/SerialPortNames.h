@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+struct SerialPortRecord;
+
 // The system's serial port names, sorted ignoring case ("COM10" before "COM2"); an empty list when
 // they cannot be read.
 class SerialPortNames
@@ -24,3 +26,6 @@ private:
 
 // The names as the system lists them, in its order; empty when the list cannot be read.
 QStringList systemSerialPortNames();
+
+// Every serial device the system knows, with what it says the device is.
+QList<SerialPortRecord> systemSerialPortRecords();

@@ -1,5 +1,6 @@
 #include "platform/SerialPortNames.h"
 
+#include "platform/SerialPortList.h"
 #include "platform/WindowsSystem.h"
 
 QStringList systemSerialPortNames()
@@ -9,4 +10,13 @@ QStringList systemSerialPortNames()
         result.append(QString::fromStdWString(name));
     }
     return result;
+}
+
+QList<SerialPortRecord> systemSerialPortRecords()
+{
+    QList<SerialPortRecord> records;
+    for (const QString& name : systemSerialPortNames()) {
+        records.append({name, QString(), QString(), QStringList()});
+    }
+    return records;
 }

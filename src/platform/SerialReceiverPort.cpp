@@ -1,5 +1,7 @@
 #include "platform/SerialReceiverPort.h"
 
+#include <algorithm>
+
 #include <QDeadlineTimer>
 
 using namespace Qt::StringLiterals;
@@ -7,6 +9,11 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr qint64 InputQueueBytes = 1024;
+// While a write waits, input is taken in so the write can go on; what is taken in is kept up to this
+// many bytes, and what comes beyond it is dropped, as a driver drops what overflows its queue.
+constexpr qsizetype HeldInputBytes = 16 * 1024;
+// How much the port takes in at a time while a write waits, before it is moved to the held input.
+constexpr qint64 WriteTimeReadChunk = 4096;
 constexpr qint64 WriteTimePerByteMs = 100;
 constexpr qint64 WriteTimeBaseMs = 1000;
 
@@ -56,8 +63,8 @@ void SerialReceiverPort::write(const QByteArray& data)
     }
     // While it waits for a write, QSerialPort takes in input first and stalls for good once its
     // read buffer is full (a receiver streaming position sentences fills it between the lists), so
-    // the buffer may grow while a write waits.
-    m_port.setReadBufferSize(0);
+    // input is taken in a chunk at a time and moved to the held input while a write waits.
+    m_port.setReadBufferSize(WriteTimeReadChunk);
     try {
         waitUntilWritten(QDeadlineTimer(WriteTimePerByteMs * data.size() + WriteTimeBaseMs));
     } catch (const PortError&) {
@@ -83,7 +90,14 @@ void SerialReceiverPort::waitUntilWritten(const QDeadlineTimer& deadline)
         if (error != QSerialPort::NoError) {
             fail();
         }
+        holdInput();
     }
+}
+
+void SerialReceiverPort::holdInput()
+{
+    const QByteArray input = m_port.readAll();
+    m_heldInput.append(input.left(std::max<qsizetype>(0, HeldInputBytes - m_heldInput.size())));
 }
 
 QByteArray SerialReceiverPort::read(int maxBytes)
@@ -96,11 +110,15 @@ QByteArray SerialReceiverPort::read(int maxBytes)
         }
         m_port.clearError();
     }
-    return m_port.read(maxBytes);
+    QByteArray result = m_heldInput.left(maxBytes);
+    m_heldInput.remove(0, result.size());
+    result += m_port.read(maxBytes - result.size());
+    return result;
 }
 
 void SerialReceiverPort::close()
 {
+    m_heldInput.clear();
     if (m_port.isOpen()) {
         m_port.clear();
         m_port.close();

@@ -21,8 +21,11 @@ public:
 
 private:
     void waitUntilWritten(const QDeadlineTimer& deadline);
+    void holdInput();
     void requireOpen();
     [[noreturn]] void fail();
 
     QSerialPort m_port;
+    // Input taken in while a write waited, older than anything the port still holds.
+    QByteArray m_heldInput;
 };

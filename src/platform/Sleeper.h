@@ -1,6 +1,6 @@
 #pragma once
 
-// A blocking wait on the calling thread; no events are processed meanwhile.
+// A blocking wait on the calling thread: no handler of the program's runs for user input meanwhile.
 class Sleeper
 {
 public:
@@ -8,7 +8,10 @@ public:
     virtual void sleep(int milliseconds) = 0;
 };
 
-class ThreadSleeper final : public Sleeper
+// Windows draws a balloon and repaints what is uncovered while a program sleeps; here the program
+// draws them itself, so the wait goes on painting (windows, the tray icon, balloons) and running
+// timers, while the user's input stays queued until the wait is over.
+class PaintingSleeper final : public Sleeper
 {
 public:
     void sleep(int milliseconds) override;

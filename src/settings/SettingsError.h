@@ -1,24 +1,10 @@
 #pragma once
 
-#include <exception>
+#include "settings/UserError.h"
 
-#include <QByteArray>
-#include <QString>
-
-// An error a handler does not deal with: its text is shown in the unexpected-error box.
-class SettingsError : public std::exception
+// The settings file cannot be read or written.
+class SettingsError : public UserError
 {
 public:
-    explicit SettingsError(QString text)
-        : m_text(std::move(text))
-        , m_utf8(m_text.toUtf8())
-    {
-    }
-
-    const QString& text() const { return m_text; }
-    const char* what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    QString m_text;
-    QByteArray m_utf8;
+    using UserError::UserError;
 };

@@ -7,8 +7,8 @@
 
 #include "settings/SettingsStorage.h"
 
-// The shared INI file, read and written the way the Windows private-profile functions do it
-// (see the compatibility rules kept with the project's documents).
+// The shared INI file: a path, the file system under it (SettingsStorage) and, during a batch, an
+// image of the file held in memory. What is read from or changed in the bytes is IniText's.
 //
 // Names and values are bytes and are never re-encoded: text goes between bytes and the user
 // through TextCodec. Every read goes to the file at the moment of the call; every write re-reads
@@ -47,21 +47,25 @@ public:
     void abandonBatch();
 
 private:
-    struct Batch
+    // The file's bytes as read, or as a batch has edited them.
+    struct Image
     {
         QByteArray data;
         SettingsStorage::ReadResult state = SettingsStorage::ReadResult::Missing;
-        bool changed = false;
     };
 
-    QByteArray currentContent(bool* exists = nullptr) const;
+    Image readImage() const;
+    // The bytes a write starts from; an unreadable file is a write error.
+    Image writableContent() const;
     void store(const QByteArray& bytes);
     void replaceFile(const QByteArray& bytes);
     [[noreturn]] void throwWriteError() const;
 
     QString m_path;
     bool m_staleTemporariesRemoved = false;
-    std::optional<Batch> m_batch;
+    // Held while a batch runs.
+    std::optional<Image> m_image;
+    bool m_imageChanged = false;
 };
 
 // Reads or writes many keys as one: the file is read once when the batch begins and written once

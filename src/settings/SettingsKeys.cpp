@@ -1,6 +1,7 @@
 #include "settings/SettingsKeys.h"
 
 #include "settings/SettingsFile.h"
+#include "settings/SettingsSchema.h"
 
 namespace SettingsKeys {
 
@@ -35,9 +36,7 @@ QList<ApplicationEntry> readApplicationList(const SettingsFile& file)
     QList<ApplicationEntry> applications;
     const int count = readListCount(file, Application);
     for (int i = 0; i < count; ++i) {
-        applications.append({file.readString(Application, listKey(NameStem, i), QByteArray()),
-                             file.readString(Application, listKey(PathStem, i), QByteArray()),
-                             file.readString(Application, listKey(ParametersStem, i), QByteArray())});
+        applications.append(SettingsSchema::ProgramEntry(file, i).read());
     }
     return applications;
 }

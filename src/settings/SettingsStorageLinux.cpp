@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include "settings/FileDescriptor.h"
+
 namespace {
 
 // ".Trovenix.ini.<pid>.<six letters>": hidden, beside the file, naming the writer so that a
@@ -24,35 +26,6 @@ QByteArray temporaryPrefix(const QByteArray& fileName)
 {
     return '.' + fileName + '.';
 }
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd)
-        : m_fd(fd)
-    {
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-
-    int get() const { return m_fd; }
-    bool isValid() const { return m_fd >= 0; }
-    bool close()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return ::close(fd) == 0;
-    }
-
-private:
-    int m_fd;
-};
 
 bool writeAll(int fd, const char* data, qsizetype size)
 {

@@ -73,6 +73,7 @@ struct ConfiguratorFixture
     {
         window = std::make_unique<Configurator::TMain>(
             prompts, ports, *iconSource, files, folder.isEmpty() ? dir.path() : folder);
+        window->FormCreate();
         ended = std::make_unique<QSignalSpy>(window.get(), &Configurator::TMain::endRequested);
         window->show();
         if (!QTest::qWaitForWindowExposed(window.get())) {

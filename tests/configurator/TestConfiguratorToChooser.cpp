@@ -4,8 +4,8 @@
 #include <QTableWidget>
 
 #include "ConfiguratorFixture.h"
-#include "LauncherHarness.h"
-#include "platform/ProgramIcon.h"
+#include "desktop/ProgramIcon.h"
+#include "support/LauncherHarness.h"
 #include "support/PeFixture.h"
 
 using namespace Qt::StringLiterals;
@@ -52,16 +52,8 @@ void TestConfiguratorToChooser::chooserShowsSavedProgramsInRowOrder()
     configurator.window.reset();
 
     // The launcher draws its icons with the same lookup as the configurator.
-    const Launcher::Services services {launcher.prompts,
-                                       launcher.processes,
-                                       launcher.shell,
-                                       launcher.sleeper,
-                                       launcher.tray,
-                                       launcher.port,
-                                       programIcon,
-                                       launcher.frame,
-                                       [] { return QSize(1024, 768); }};
-    Launcher::TMain chooser(services, launcher.folder());
+    launcher.realIcons = &programIcon;
+    Launcher::TMain& chooser = launcher.create();
     chooser.FormCreate();
     QVERIFY(launcher.prompts.shown.isEmpty());
     QVERIFY(chooser.showMainWindow());

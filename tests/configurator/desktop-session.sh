@@ -5,37 +5,16 @@
 #   programs: three programs stored (one a Windows executable with an icon), a fourth added through
 #             the dialog, OK.
 set -euo pipefail
+source "$(dirname "$0")/../support/desktop.sh"
 scenario=$1
 configurator=$2
 write_pe=$3
 shots=${4:-}
 
-work=$(mktemp -d)
+patience=10
+work=$desktop_work
 app="$work/app"
 mkdir "$app"
-xvfb_pid=
-app_pid=
-# A configurator that has already ended must not keep Xvfb, and the test with it, alive.
-cleanup() {
-    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
-    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Polls a command for up to 10 s.
-poll() {
-    for _ in $(seq 100); do
-        if "$@"; then return 0; fi
-        sleep 0.1
-    done
-    return 1
-}
 
 window_named() {
     found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [[ -n $found ]]
@@ -45,12 +24,7 @@ shot() {
     [[ -z $shots ]] || import -window root "$shots/configurator-$scenario-$1.png"
 }
 
-Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-poll test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
-poll sh -c "xdpyinfo >/dev/null 2>&1" || fail "Xvfb does not answer"
-export QT_QPA_PLATFORM=xcb
+start_xvfb
 
 crlf() { printf '%s\r\n' "$@"; }
 
@@ -68,7 +42,8 @@ fi
 
 "$app/$(basename "$configurator")" &
 app_pid=$!
-poll window_named '^Trovenix - Konfigurator$' || fail "the configurator window did not appear"
+desktop_started+=("$app_pid")
+await "the configurator window did not appear" window_named '^Trovenix - Konfigurator$'
 main=$found
 xdotool windowfocus --sync "$main"
 shot window
@@ -84,7 +59,7 @@ command)
     ;;
 programs)
     click "$main" 382 176 # ApplicationAdd
-    poll window_named '^Wybierz aplik' || fail "the dialog did not appear"
+    eventually window_named '^Wybierz aplik' || fail "the dialog did not appear"
     dialog=$found
     xdotool windowfocus --sync "$dialog"
     click "$dialog" 200 40 # ApplicationName
@@ -95,7 +70,7 @@ programs)
     xdotool type --delay 30 -- '-p 2'
     shot dialog
     xdotool key Return # the dialog's default button
-    poll bash -c "! xdotool search --onlyvisible --name '^Wybierz aplik' >/dev/null" || fail "the dialog stayed open"
+    eventually bash -c "! xdotool search --onlyvisible --name '^Wybierz aplik' >/dev/null" || fail "the dialog stayed open"
     shot added
     click "$main" 300 400 # OK
     ;;
@@ -104,9 +79,8 @@ programs)
     ;;
 esac
 
-poll bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the configurator did not end after OK"
+eventually bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the configurator did not end after OK"
 wait "$app_pid" || fail "the configurator ended with an error"
-app_pid=
 
 case $scenario in
 command)

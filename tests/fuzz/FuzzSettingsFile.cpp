@@ -1,5 +1,6 @@
-// Any bytes as a settings file: reading never crashes nor reads outside a buffer, and a write
-// followed by a read returns what was written wherever the file format can hold it.
+// Any bytes as the settings file's text: finding, setting and erasing never crash nor read outside
+// a buffer, and a value set is found again wherever the format can hold it. In memory: the file's
+// I/O has tests of its own, so every run here costs microseconds.
 
 #include <cstddef>
 #include <cstdint>
@@ -8,15 +9,10 @@
 #include <string>
 
 #include <QByteArray>
-#include <QDir>
-#include <QFile>
-#include <QString>
-#include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "settings/SettingsError.h"
-#include "settings/SettingsFile.h"
+#include "settings/IniText.h"
 #include "settings/SettingsKeys.h"
 
 namespace {
@@ -48,24 +44,20 @@ bool storableValue(const QByteArray& value)
 {
     const bool quoted
         = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front();
-    return !hasLineBreakOrNul(value) && !edgesBlank(value) && !quoted && value.size() < 2047;
-}
-
-// In memory where the system has it: every write is flushed to disk, which tmpfs makes cheap.
-QString settingsPath()
-{
-    static const QTemporaryDir folder(QDir(QStringLiteral("/dev/shm")).exists()
-                                          ? QStringLiteral("/dev/shm/trovenix-fuzz-XXXXXX")
-                                          : QDir::tempPath() + QStringLiteral("/trovenix-fuzz-XXXXXX"));
-    if (!folder.isValid()) {
-        std::abort();
-    }
-    return folder.filePath(QStringLiteral("Trovenix.ini"));
+    return !hasLineBreakOrNul(value) && !edgesBlank(value) && !quoted && value.size() < IniText::MaxValueLength;
 }
 
 QByteArray bytes(const std::string& text)
 {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "%s\n", what);
+        std::abort();
+    }
 }
 
 } // namespace
@@ -75,42 +67,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzedDataProvider input(data, size);
     const QByteArray section = bytes(input.ConsumeRandomLengthString(64));
     const QByteArray key = bytes(input.ConsumeRandomLengthString(64));
-    const QByteArray value = bytes(input.ConsumeRandomLengthString(256));
-    const QByteArray fileBytes = bytes(input.ConsumeRemainingBytesAsString());
+    const QByteArray value = bytes(input.ConsumeRandomLengthString(4096));
+    const QByteArray text = bytes(input.ConsumeRemainingBytesAsString());
 
-    const QString path = settingsPath();
-    {
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fileBytes) != fileBytes.size()) {
-            std::abort();
+    for (const QByteArray& name : {section, SettingsKeys::Settings, SettingsKeys::Application}) {
+        if (const std::optional<QByteArray> found = IniText::findValue(text, name, key)) {
+            check(found->size() <= IniText::MaxValueLength, "a value longer than the read limit");
         }
     }
+    const QByteArray cut = IniText::cutValue(value);
+    check(cut.size() <= IniText::MaxValueLength && value.startsWith(cut), "a cut that is not a prefix");
+    check(IniText::defaultValue(value).size() <= IniText::MaxValueLength, "a default longer than the read limit");
 
-    SettingsFile settings(path);
-    for (const QByteArray& name : {section, SettingsKeys::Settings, SettingsKeys::Application}) {
-        (void)settings.readString(name, key, QByteArrayLiteral("default  "));
-        (void)settings.readInteger(name, key, 7);
-        (void)settings.readBool(name, SettingsKeys::Count, true);
-    }
-    (void)SettingsKeys::readCommandList(settings, SettingsKeys::SendBeforeSection);
-    (void)SettingsKeys::readApplicationList(settings);
-
-    try {
-        settings.writeString(section, key, value);
-    } catch (const SettingsError&) {
-        std::abort(); // the folder exists and is ours: a write cannot fail here
-    }
+    const QByteArray written = IniText::setValue(text, section, key, value);
     const bool storable = storableName(section) && section.indexOf(']') < 0 && storableName(key) && key.indexOf('=') < 0
         && key.front() != ';' && key.front() != '[' && storableValue(value);
-    if (storable && settings.readString(section, key, QByteArrayLiteral("\x01missing")) != value) {
-        std::fprintf(stderr, "written value did not read back\n");
-        std::abort();
+    if (storable) {
+        check(IniText::findValue(written, section, key) == value, "written value did not read back");
     }
 
-    try {
-        settings.eraseSection(section);
-    } catch (const SettingsError&) {
-        std::abort();
+    if (const std::optional<QByteArray> erased = IniText::eraseSection(written, section)) {
+        check(erased->size() < written.size(), "an erase that removed nothing");
     }
     return 0;
 }

@@ -5,34 +5,13 @@
 # file; and the configurator from the archive saves the settings file beside itself.
 # Usage: check-package.sh SOURCE_DIR BUILD_DIR OUTPUT_DIR (screenshots land in OUTPUT_DIR)
 set -euo pipefail
+source "$(dirname "$0")/../support/desktop.sh"
 source_dir=$1
 build_dir=$2
 output_dir=$3
 
-scratch=$(mktemp -d)
-started=()
-finish() {
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    wait 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap finish EXIT
-
-fail() {
-    echo "FAIL: $*"
-    exit 1
-}
-
-# Runs the command every 100 ms until it succeeds, for at most 30 s.
-eventually() {
-    local deadline=$((SECONDS + 30))
-    until "$@" >/dev/null 2>&1; do
-        ((SECONDS < deadline)) || return 1
-        sleep 0.1
-    done
-}
+patience=30
+scratch=$desktop_work
 
 for tool in cpack Xvfb xdotool import desktop-file-validate; do
     command -v "$tool" >/dev/null || fail "$tool is missing; scripts/setup installs it"
@@ -53,18 +32,12 @@ contents=$(cd "$folder" && find . -mindepth 1 | sort | tr '\n' ' ')
 [[ "$contents" == "./Trovenix ./Trovenix - Konfigurator ./trovenix.png " ]] ||
     fail "the archive holds '$contents' instead of both programs and the icon in one folder"
 
-# A display of our own; Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-started+=($!)
-eventually test -s "$scratch/display" || fail "Xvfb did not start"
-export DISPLAY=:$(head -n1 "$scratch/display")
-eventually sh -c "xdpyinfo >/dev/null 2>&1" || fail "Xvfb does not answer"
-export QT_QPA_PLATFORM=xcb
+start_xvfb 1280x1024
 
 # The launcher, with no settings file beside it, asks whether to start the configurator.
 "$folder/Trovenix" &
 launcher=$!
-started+=("$launcher")
+desktop_started+=("$launcher")
 eventually xdotool search --onlyvisible --name '^Trovenix$' ||
     fail "the launcher started from the unpacked folder showed no window captioned Trovenix"
 import -window root "$output_dir/package-launcher-question.png"
@@ -99,6 +72,13 @@ for entry in "$XDG_DATA_HOME/applications/trovenix.desktop" \
 done
 grep -qxF "Exec=\"$installed/Trovenix - Konfigurator\"" "$XDG_DATA_HOME/applications/trovenix-konfigurator.desktop" ||
     fail "the configurator's entry does not start $installed/Trovenix - Konfigurator"
+grep -qxF "StartupWMClass=Trovenix - Konfigurator" "$XDG_DATA_HOME/applications/trovenix-konfigurator.desktop" ||
+    fail "the configurator's entry names no window class"
+for size in 16 32 48 256; do
+    [[ "$(identify -format %wx%h "$XDG_DATA_HOME/icons/hicolor/${size}x$size/apps/trovenix.png")" == "${size}x$size" ]] ||
+        fail "no ${size}-pixel icon in the icon theme"
+done
+[[ -z "$(readelf -S "$installed/Trovenix" | grep -F .symtab)" ]] || fail "the installed launcher is not stripped"
 
 echo "[Settings]" >"$installed/Trovenix.ini"
 "$source_dir/scripts/uninstall" >"$scratch/uninstall.log"
@@ -114,7 +94,7 @@ removed=$(comm -23 "$scratch/before" "$scratch/after")
 # The configurator: OK (client position 205,385, 190x30) saves the settings file beside it and ends.
 "$folder/Trovenix - Konfigurator" &
 configurator=$!
-started+=("$configurator")
+desktop_started+=("$configurator")
 eventually xdotool search --onlyvisible --name '^Trovenix - Konfigurator$' ||
     fail "the configurator started from the unpacked folder showed no window"
 # Only the visible one: the program also holds an unmapped 1x1 window of the same name.

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-#include "platform/ShellOpen.h"
+#include "desktopshell/ShellOpen.h"
 
 class FakeShellOpen final : public ShellOpen
 {

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QIcon>
-#include <QWidget>
 #include <QList>
 #include <QStringList>
+#include <QWidget>
 
-#include "platform/TrayIcon.h"
+#include "desktopshell/TrayIcon.h"
 
 // Records what the launcher asks of its tray icon; clicks are raised by the test.
 class FakeTrayIcon final : public TrayIcon

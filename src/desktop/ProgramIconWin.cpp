@@ -1,4 +1,4 @@
-#include "platform/ProgramIcon.h"
+#include "desktop/ProgramIcon.h"
 
 QIcon desktopIconForProgram(const QString&, int)
 {

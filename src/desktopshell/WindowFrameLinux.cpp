@@ -1,4 +1,4 @@
-#include "platform/WindowFrame.h"
+#include "desktopshell/WindowFrame.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/ApplicationIcon.h"
+#include "desktopshell/ApplicationIcon.h"
 
 #include <QFileInfo>
 #include <QImage>

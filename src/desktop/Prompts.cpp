@@ -1,4 +1,4 @@
-#include "platform/Prompts.h"
+#include "desktop/Prompts.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -14,10 +14,8 @@ void Prompts::showUnexpectedError(const QString& errorText, const QString& appli
 
 Prompts::Answer MessageBoxPrompts::ask(const Prompt& prompt)
 {
-    static constexpr QMessageBox::Icon icons[] = {QMessageBox::NoIcon,
-                                                  QMessageBox::Information,
-                                                  QMessageBox::Warning,
-                                                  QMessageBox::Critical};
+    static constexpr QMessageBox::Icon icons[]
+        = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical};
     QMessageBox box(icons[static_cast<int>(prompt.icon)], prompt.caption, prompt.text, QMessageBox::NoButton, m_owner);
     if (!m_owner) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);

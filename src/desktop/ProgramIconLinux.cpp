@@ -1,4 +1,4 @@
-#include "platform/ProgramIcon.h"
+#include "desktop/ProgramIcon.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "platform/ProgramIcon.h"
+#include "desktop/ProgramIcon.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -94,14 +94,17 @@ QIcon FileProgramIcon::iconFor(const QString& path, int size)
         return QIcon();
     }
     FileSource source(file);
-    const std::vector<unsigned char> ico = PeIcon::firstIconAsIco(source);
-    if (!ico.empty()) {
-        return decodeIco(QByteArray(reinterpret_cast<const char*>(ico.data()), static_cast<qsizetype>(ico.size())),
-                         size);
+    const PeIcon::FirstIcon found = PeIcon::readFirstIcon(source);
+    switch (found.kind) {
+    case PeIcon::FirstIcon::Kind::Icon:
+        return decodeIco(
+            QByteArray(reinterpret_cast<const char*>(found.ico.data()), static_cast<qsizetype>(found.ico.size())),
+            size);
+    case PeIcon::FirstIcon::Kind::NoIcon:
+        // A Windows program or icon file without a usable icon stays without one, as on Windows.
+        return QIcon();
+    case PeIcon::FirstIcon::Kind::NotWindowsFile:
+        break;
     }
-    file.seek(0);
-    const QByteArray head = file.read(4);
-    // A Windows program or icon file without a usable icon stays without one, as on Windows.
-    const bool windowsFile = head.startsWith("MZ") || head == QByteArrayLiteral("\0\0\1\0");
-    return windowsFile ? QIcon() : desktopIconForProgram(path, size);
+    return desktopIconForProgram(path, size);
 }

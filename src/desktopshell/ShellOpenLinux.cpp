@@ -1,4 +1,4 @@
-#include "platform/ShellOpen.h"
+#include "desktopshell/ShellOpen.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

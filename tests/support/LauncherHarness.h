@@ -7,42 +7,17 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include "FakeProcessTable.h"
+#include "FakeProgramIcon.h"
+#include "FakePrompts.h"
+#include "FakeReceiverPort.h"
+#include "FakeShellOpen.h"
+#include "FakeSleeper.h"
+#include "FakeTrayIcon.h"
+#include "FakeWindowFrame.h"
 #include "launcher/TMain.h"
-#include "platform/ReceiverPort.h"
-#include "support/FakeProcessTable.h"
-#include "support/FakeProgramIcon.h"
-#include "support/FakePrompts.h"
-#include "support/FakeShellOpen.h"
-#include "support/FakeSleeper.h"
-#include "support/FakeTrayIcon.h"
-#include "support/FakeWindowFrame.h"
 
-// A port that opens when told to and records what the launcher does with it.
-class RecordingPort final : public ReceiverPort
-{
-public:
-    bool open(const QString&, int) override { return opened = opens; }
-    bool isOpen() const override { return opened; }
-    void write(const QByteArray& data) override { written.append(data); }
-    QByteArray read(int) override { return reply; }
-    void close() override
-    {
-        if (onClose) {
-            onClose();
-        }
-        opened = false;
-        ++closes;
-    }
-
-    bool opens = false;
-    bool opened = false;
-    QByteArray reply;
-    QList<QByteArray> written;
-    int closes = 0;
-    std::function<void()> onClose;
-};
-
-// One launcher in a fresh folder, every seam a fake; main() is played by start().
+// One launcher in a fresh folder, every seam a fake unless a test puts a real one in its place.
 struct LauncherHarness
 {
     QTemporaryDir dir;
@@ -51,10 +26,13 @@ struct LauncherHarness
     FakeShellOpen shell;
     FakeSleeper sleeper;
     FakeTrayIcon tray;
-    RecordingPort port;
+    FakeReceiverPort port;
     FakeProgramIcon icons;
     FakeWindowFrame frame;
     QSize screen {1024, 768};
+    // Real seams in place of the fakes, set before create().
+    ShellOpen* realShell = nullptr;
+    ProgramIcon* realIcons = nullptr;
     std::unique_ptr<Launcher::TMain> main;
     std::unique_ptr<QSignalSpy> quits;
 
@@ -82,25 +60,30 @@ struct LauncherHarness
 
     Launcher::Services services()
     {
-        return {prompts, processes, shell, sleeper, tray, port, icons, frame, [this] { return screen; }};
+        return {prompts,
+                processes,
+                realShell ? *realShell : shell,
+                sleeper,
+                tray,
+                port,
+                realIcons ? *realIcons : icons,
+                frame,
+                [this] { return screen; }};
     }
 
-    Launcher::TMain& create()
+    // The window, its settings in launcherFolder (this harness's folder unless given).
+    Launcher::TMain& create(const QString& launcherFolder = QString())
     {
-        main = std::make_unique<Launcher::TMain>(services(), folder());
+        main = std::make_unique<Launcher::TMain>(services(), launcherFolder.isEmpty() ? folder() : launcherFolder);
         quits = std::make_unique<QSignalSpy>(main.get(), &Launcher::TMain::quitRequested);
         return *main;
     }
 
-    // What main() does: start-up, then the window becomes the tray's, then the loop shows it.
+    // The window as main() starts it.
     Launcher::TMain& start()
     {
         create();
-        main->FormCreate();
-        tray.setMainWindow(main.get());
-        if (main->showMainWindow()) {
-            main->show();
-        }
+        main->start();
         return *main;
     }
 

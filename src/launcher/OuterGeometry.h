@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QMargins>
+#include <QRect>
+
+namespace Launcher {
+
+// A window's geometry as stored: its outer bounds, the window manager's frame included. Qt sizes
+// and, once the window exists, places a top-level window by its client area, and a window manager
+// may tell the frame around it only once it has framed the window; so the client area is the outer
+// geometry less the frame known so far, and follows the frame when it is told.
+class OuterGeometry final
+{
+public:
+    OuterGeometry() = default;
+    explicit OuterGeometry(const QRect& outer, const QMargins& frame = QMargins())
+        : m_outer(outer)
+        , m_frame(frame)
+    {
+    }
+
+    const QRect& outer() const { return m_outer; }
+    const QMargins& frame() const { return m_frame; }
+    QRect client() const { return m_outer.marginsRemoved(m_frame); }
+
+    void setLeft(int left) { m_outer.moveLeft(left); }
+    void setTop(int top) { m_outer.moveTop(top); }
+    void setWidth(int width) { m_outer.setWidth(width); }
+    void setHeight(int height) { m_outer.setHeight(height); }
+
+    // A frame that comes or changes keeps the outer bounds. True when the client area changed with
+    // it and has to be applied to the window.
+    bool followFrame(const QMargins& frame);
+    // The client area the window reports, under the frame known now. What is reported before a new
+    // frame is followed belongs to the old one: then the frame is followed instead, and the answer is
+    // as followFrame's.
+    bool track(const QRect& client, const QMargins& frame);
+
+private:
+    QRect m_outer;
+    // The frame m_outer was applied or seen with.
+    QMargins m_frame;
+};
+
+} // namespace Launcher

@@ -1,0 +1,65 @@
+#include "platform/SerialPortList.h"
+
+#include <algorithm>
+
+using namespace Qt::StringLiterals;
+
+QString serialDeviceDescription(const QString& manufacturer, const QString& description)
+{
+    const QString maker = manufacturer.trimmed();
+    const QString device = description.trimmed();
+    if (maker.isEmpty() || device.contains(maker, Qt::CaseInsensitive)) {
+        return device;
+    }
+    if (device.isEmpty() || maker.contains(device, Qt::CaseInsensitive)) {
+        return maker;
+    }
+    // A maker's name often ends in its web address or a company form; the first word names it.
+    const QString makerWord = maker.section(u' ', 0, 0);
+    if (device.startsWith(makerWord, Qt::CaseInsensitive)) {
+        return device;
+    }
+    return maker + u" – "_s + device;
+}
+
+QList<SerialPortEntry> serialPortEntries(const QList<SerialPortRecord>& records)
+{
+    QList<SerialPortEntry> entries;
+    for (const SerialPortRecord& record : records) {
+        const QString description = serialDeviceDescription(record.manufacturer, record.description);
+        QStringList names {record.path};
+        names += record.stableNames;
+        for (const QString& name : std::as_const(names)) {
+            if (name.isEmpty() || indexOfPort(entries, name) >= 0) {
+                continue;
+            }
+            entries.append({name, description});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const SerialPortEntry& a, const SerialPortEntry& b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return entries;
+}
+
+qsizetype indexOfPort(const QList<SerialPortEntry>& entries, const QString& stored)
+{
+    if (stored.isEmpty()) {
+        return -1;
+    }
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).name.compare(stored, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    if (stored.contains(u'/')) {
+        return -1;
+    }
+    const QString devicePath = u"/dev/"_s + stored;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (entries.at(i).name.compare(devicePath, Qt::CaseInsensitive) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One serial device as the system describes it.
+struct SerialPortRecord
+{
+    // The device path ("/dev/ttyUSB0") or, on Windows, the port name ("COM3").
+    QString path;
+    QString manufacturer;
+    QString description;
+    // Names that stay the same when the adapter is plugged in again ("/dev/serial/by-id/usb-…").
+    QStringList stableNames;
+};
+
+// A name a user may choose for the receiver's port, with what the system says the device is.
+struct SerialPortEntry
+{
+    QString name;
+    QString description;
+
+    bool operator==(const SerialPortEntry& other) const
+    {
+        return name == other.name && description == other.description;
+    }
+};
+
+// Every name of every device (its path, then its stable names), each with the device's description,
+// sorted ignoring case ("COM10" before "COM2"); a name listed twice is kept once.
+QList<SerialPortEntry> serialPortEntries(const QList<SerialPortRecord>& records);
+
+// "u-blox AG" and "u-blox 7 - GPS/GNSS Receiver" read as "u-blox 7 - GPS/GNSS Receiver": the maker is
+// left out where the description already names it.
+QString serialDeviceDescription(const QString& manufacturer, const QString& description);
+
+// Where a stored port name stands in the list, or -1. Names compare ignoring case; a bare device name
+// stored by an earlier version ("ttyUSB0") stands for the device of that name in /dev.
+qsizetype indexOfPort(const QList<SerialPortEntry>& entries, const QString& stored);
