@@ -1,7 +1,7 @@
-// A stand-in navigation program for the Windows release checks, a program without a console. It writes, into NAME.args beside
-// itself (NAME being its own file name without ".exe"), in UTF-8, its whole command line as Windows
-// passed it on the first line and then each argument as the C runtime split it, one per line. It
-// stays for three seconds, so the launcher can watch it, writes NAME.ended and ends.
+// A stand-in navigation program for the Windows release checks, a program without a console. It writes, into NAME.args
+// beside itself (NAME being its own file name without ".exe"), in UTF-8, its whole command line as Windows passed it on
+// the first line and then each argument as the C runtime split it, one per line. It stays for three seconds, so the
+// launcher can watch it, writes NAME.ended and ends.
 #include <string>
 
 #include <windows.h>
@@ -10,12 +10,14 @@ namespace {
 
 void writeUtf8(const std::wstring& path, const std::wstring& text)
 {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size
+        = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string bytes(static_cast<size_t>(size), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
     // Written beside and renamed, so a reader never sees half of it.
     const std::wstring partial = path + L".partial";
-    HANDLE file = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file
+        = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return;
     }

@@ -91,6 +91,9 @@ started+=($!)
 within 20 test -s "$work/display" || fail "Xvfb did not start"
 export DISPLAY=":$(head -n 1 "$work/display")"
 within 20 sh -c "xdpyinfo >/dev/null 2>&1" || fail "Xvfb does not answer"
+# A Polish keyboard, set before Wine starts: Wine reads the key map once, so letters that xdotool
+# would put on spare keys on the way are never seen by it.
+setxkbmap pl || fail "the Polish keyboard layout cannot be set"
 openbox >"$work/openbox.log" 2>&1 &
 started+=($!)
 within 20 eval '[[ "$(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1)" == *"window id"* ]]' || fail "openbox did not start"
@@ -232,8 +235,10 @@ dialog=$found
 xdotool windowfocus --sync "$dialog" || true
 client_origin "$dialog" 400 201
 click "$dialog" 200 40 # ApplicationName
-xdotool type --delay 60 'Żółw Łódź'
+xdotool type --delay 60 'Mój żółw Łódź'
+sleep 0.5
 click "$dialog" 180 90 # Path
+sleep 0.5
 xdotool type --delay 20 'C:\windows\notepad.exe'
 shot dialog
 xdotool key Return # the dialog's default button
@@ -245,7 +250,7 @@ within 30 ended "$app" || fail "the configurator did not end after OK"
 crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "RS232BaudRate=9600" "CR=1" "LF=1" "SendBefore=1" \
     "StartApplication=1" "Interval=5" "SendAfter=1" "[SendBefore]" "Count=0" "[Application]" "Count=2" \
     "Name[0]=Mapa Śląska" 'Path[0]=C:\windows\notepad.exe' "Parameters[0]=ą ę" \
-    "Name[1]=Żółw Łódź" 'Path[1]=C:\windows\notepad.exe' "Parameters[1]=" "[SendAfter]" "Count=0" |
+    "Name[1]=Mój żółw Łódź" 'Path[1]=C:\windows\notepad.exe' "Parameters[1]=" "[SendAfter]" "Count=0" |
     cp1250 | cmp -s - "$folder/Trovenix.ini" ||
     fail "the round trip: $(iconv -f CP1250 -t UTF-8 "$folder/Trovenix.ini" | cat -A)"
 echo "PASS"
