@@ -247,8 +247,9 @@ shot configurator-added
 client_origin "$main" 400 420
 click "$main" 300 400 # OK
 within 30 ended "$app" || fail "the configurator did not end after OK"
-crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "RS232BaudRate=9600" "CR=1" "LF=1" "SendBefore=1" \
-    "StartApplication=1" "Interval=5" "SendAfter=1" "[SendBefore]" "Count=0" "[Application]" "Count=2" \
+# Keys already in the file keep their place; the others follow at the end of the section.
+crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "StartApplication=1" "RS232BaudRate=9600" "CR=1" "LF=1" \
+    "SendBefore=1" "Interval=5" "SendAfter=1" "[SendBefore]" "Count=0" "[Application]" "Count=2" \
     "Name[0]=Mapa Śląska" 'Path[0]=C:\windows\notepad.exe' "Parameters[0]=ą ę" \
     "Name[1]=Mój żółw Łódź" 'Path[1]=C:\windows\notepad.exe' "Parameters[1]=" "[SendAfter]" "Count=0" |
     cp1250 | cmp -s - "$folder/Trovenix.ini" ||
