@@ -16,6 +16,8 @@ private slots:
     void missingSettingsFile();
     void modeDecision_data();
     void modeDecision();
+    void chooserIconBeforeAnythingShown_data();
+    void chooserIconBeforeAnythingShown();
     void directStart();
     void watchedProgramName_data();
     void watchedProgramName();
@@ -130,6 +132,42 @@ void TestLauncherStartup::modeDecision()
     QCOMPARE(h.tray.calls.mid(0, before.size() + 3),
              before + QStringList({u"setIcon"_s, u"setIconVisible"_s, u"setHint"_s}));
     QCOMPARE(h.ended(), 0);
+}
+
+void TestLauncherStartup::chooserIconBeforeAnythingShown_data()
+{
+    QTest::addColumn<bool>("portOpens");
+    QTest::newRow("balloon for the receiver's OK") << true;
+    QTest::newRow("box for a port that cannot be opened") << false;
+}
+
+// In chooser mode the tray icon is made after the chooser is shown, unless a balloon or a box comes
+// first: then the icon is there before it.
+void TestLauncherStartup::chooserIconBeforeAnythingShown()
+{
+    QFETCH(bool, portOpens);
+
+    LauncherHarness h;
+    h.port.opens = portOpens;
+    h.port.reply = "OK\r\n";
+    h.writeSettings("[Settings]\r\nStartApplication=1\r\nRS232Connect=1\r\nSendBefore=1\r\n"
+                    "[SendBefore]\r\nCount=1\r\nCommand[0]=$PON\r\n[Application]\r\nCount=-1\r\n");
+    bool iconShownWhenAsked = false;
+    h.prompts.onAsk = [&](const Prompts::Prompt&) { iconShownWhenAsked = h.tray.iconVisible; };
+    h.start();
+
+    QCOMPARE(h.prompts.shown.size(), portOpens ? 0 : 1);
+    QCOMPARE(iconShownWhenAsked, !portOpens);
+    QCOMPARE(h.tray.balloons.size(), portOpens ? 1 : 0);
+    QStringList calls({u"setIcon"_s, u"setIconVisible"_s, u"setHint"_s});
+    if (portOpens) {
+        calls.append(u"showBalloon"_s);
+    }
+    calls.append(u"showMainWindow"_s);
+    QCOMPARE(h.tray.calls, calls);
+    // The set-up queued after the show finds the icon made.
+    QTest::qWait(0);
+    QCOMPARE(h.tray.calls, calls);
 }
 
 void TestLauncherStartup::directStart()

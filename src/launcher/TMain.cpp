@@ -64,7 +64,7 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     , m_services(throughTray(services, m_trayOnFirstUse))
     , m_folder(folder)
     , ui(new Ui::TMain)
-    , m_receiver(m_settings, services.port, services.sleeper, services.tray, services.prompts)
+    , m_receiver(m_settings, services.port, services.sleeper, m_services.tray, m_services.prompts)
 {
     ui->setupUi(this);
     // A small sizeable window above everything else, with a close box only, and a taskbar entry.
@@ -184,7 +184,7 @@ void TMain::RestoreWindowGeometry()
     m_geometry.followFrame(m_services.frame.margins());
     // Each value is applied as soon as it is read, the section named anew for each read; what is
     // applied is what the desktop can hold of the values read so far.
-    const QRect& outer = m_geometry.outer();
+    const QRect outer = m_geometry.outer();
     qint64 stored[] = {outer.left(), outer.top(), outer.width(), outer.height()};
     const SettingsSchema::Setting* keys[]
         = {&SettingsSchema::Left, &SettingsSchema::Top, &SettingsSchema::Width, &SettingsSchema::Height};
