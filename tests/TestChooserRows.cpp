@@ -1,3 +1,4 @@
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -16,6 +17,8 @@ class TestChooserRows final : public QObject
 private slots:
     void rowsStackAndFitTheBox();
     void clickNamesTheRowsButton();
+    void keysStartTheFocusedRow_data();
+    void keysStartTheFocusedRow();
 };
 
 namespace {
@@ -75,6 +78,45 @@ void TestChooserRows::clickNamesTheRowsButton()
     auto* second = box.findChild<QPushButton*>(u"ChooserButton1"_s);
     second->click();
     QCOMPARE(clicked, QList<QPushButton*>({second}));
+}
+
+void TestChooserRows::keysStartTheFocusedRow_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<bool>("starts");
+    QTest::newRow("Space") << Qt::Key_Space << Qt::KeyboardModifiers() << true;
+    QTest::newRow("Enter") << Qt::Key_Return << Qt::KeyboardModifiers() << true;
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
+    QTest::newRow("Ctrl+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier) << false;
+    QTest::newRow("a letter") << Qt::Key_A << Qt::KeyboardModifiers() << false;
+}
+
+void TestChooserRows::keysStartTheFocusedRow()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(bool, starts);
+    ChooserRows box;
+    box.resize(240, 180);
+    box.addRow(u"A"_s, QIcon());
+    box.addRow(u"B"_s, QIcon());
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    auto* second = box.findChild<QPushButton*>(u"ChooserButton1"_s);
+    second->setFocus();
+    QList<QPushButton*> clicked;
+    connect(&box, &ChooserRows::launchClicked, this, [&clicked](QPushButton* button) { clicked.append(button); });
+
+    QTest::keyClick(second, key, modifiers);
+    QCOMPARE(clicked, starts ? QList<QPushButton*>({second}) : QList<QPushButton*>());
+    // Held down, the key starts the program once.
+    clicked.clear();
+    QTest::keyPress(second, key, modifiers);
+    QKeyEvent repeated(QEvent::KeyPress, key, modifiers, QString(), true);
+    QCoreApplication::sendEvent(second, &repeated);
+    QTest::keyRelease(second, key, modifiers);
+    QCOMPARE(clicked.size(), starts ? 1 : 0);
 }
 
 QTEST_MAIN(TestChooserRows)

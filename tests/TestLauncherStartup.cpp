@@ -1,4 +1,5 @@
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "support/LauncherHarness.h"
@@ -15,6 +16,8 @@ private slots:
     void missingSettingsFile();
     void modeDecision_data();
     void modeDecision();
+    void chooserIconBeforeAnythingShown_data();
+    void chooserIconBeforeAnythingShown();
     void directStart();
     void watchedProgramName_data();
     void watchedProgramName();
@@ -23,6 +26,10 @@ private slots:
     void pollPeriod();
     void restoredGeometry_data();
     void restoredGeometry();
+    void boxBeforeTheFirstShow_data();
+    void boxBeforeTheFirstShow();
+    void restoredGeometryNoScreenHolds_data();
+    void restoredGeometryNoScreenHolds();
     void windowForm();
 };
 
@@ -117,10 +124,50 @@ void TestLauncherStartup::modeDecision()
     QCOMPARE(main.isVisible(), shown);
     QCOMPARE(h.shell.calls.size(), started ? 1 : 0);
     QCOMPARE(main.isPolling(), started);
-    QVERIFY(h.tray.iconVisible);
+    // The chooser is shown first and its icon made on the message loop; every other mode makes
+    // the icon before anything else.
+    QTRY_VERIFY(h.tray.iconVisible);
     QCOMPARE(h.tray.hint, u"Trovenix"_s);
-    QCOMPARE(h.tray.calls.mid(0, 3), QStringList({u"setIcon"_s, u"setIconVisible"_s, u"setHint"_s}));
+    const QStringList before = shown ? QStringList({u"showMainWindow"_s}) : QStringList();
+    QCOMPARE(h.tray.calls.mid(0, before.size() + 3),
+             before + QStringList({u"setIcon"_s, u"setIconVisible"_s, u"setHint"_s}));
     QCOMPARE(h.ended(), 0);
+}
+
+void TestLauncherStartup::chooserIconBeforeAnythingShown_data()
+{
+    QTest::addColumn<bool>("portOpens");
+    QTest::newRow("balloon for the receiver's OK") << true;
+    QTest::newRow("box for a port that cannot be opened") << false;
+}
+
+// In chooser mode the tray icon is made after the chooser is shown, unless a balloon or a box comes
+// first: then the icon is there before it.
+void TestLauncherStartup::chooserIconBeforeAnythingShown()
+{
+    QFETCH(bool, portOpens);
+
+    LauncherHarness h;
+    h.port.opens = portOpens;
+    h.port.reply = "OK\r\n";
+    h.writeSettings("[Settings]\r\nStartApplication=1\r\nRS232Connect=1\r\nSendBefore=1\r\n"
+                    "[SendBefore]\r\nCount=1\r\nCommand[0]=$PON\r\n[Application]\r\nCount=-1\r\n");
+    bool iconShownWhenAsked = false;
+    h.prompts.onAsk = [&](const Prompts::Prompt&) { iconShownWhenAsked = h.tray.iconVisible; };
+    h.start();
+
+    QCOMPARE(h.prompts.shown.size(), portOpens ? 0 : 1);
+    QCOMPARE(iconShownWhenAsked, !portOpens);
+    QCOMPARE(h.tray.balloons.size(), portOpens ? 1 : 0);
+    QStringList calls({u"setIcon"_s, u"setIconVisible"_s, u"setHint"_s});
+    if (portOpens) {
+        calls.append(u"showBalloon"_s);
+    }
+    calls.append(u"showMainWindow"_s);
+    QCOMPARE(h.tray.calls, calls);
+    // The set-up queued after the show finds the icon made.
+    QTest::qWait(0);
+    QCOMPARE(h.tray.calls, calls);
 }
 
 void TestLauncherStartup::directStart()
@@ -246,9 +293,9 @@ void TestLauncherStartup::restoredGeometry_data()
         << QRect(100, 50, 300, 260);
     QTest::newRow("partly stored") << QByteArray("[Window 1024x768]\r\nTop=40\r\nWidth=320\r\n")
                                    << QRect(0, 40, 320, 200);
-    QTest::newRow("applied as read, off the screen")
-        << QByteArray("[Window 1024x768]\r\nLeft=-50\r\nTop=2000\r\nWidth=260\r\nHeight=210\r\n")
-        << QRect(-50, 2000, 260, 210);
+    QTest::newRow("applied as read, partly off the screen")
+        << QByteArray("[Window 1024x768]\r\nLeft=-50\r\nTop=500\r\nWidth=260\r\nHeight=210\r\n")
+        << QRect(-50, 500, 260, 210);
 }
 
 void TestLauncherStartup::restoredGeometry()
@@ -263,6 +310,64 @@ void TestLauncherStartup::restoredGeometry()
     QTRY_COMPARE(main.frameGeometry(), outer);
 }
 
+void TestLauncherStartup::boxBeforeTheFirstShow_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::newRow("port cannot be opened") << QByteArray("[Settings]\r\nStartApplication=1\r\nRS232Connect=1\r\n"
+                                                         "[Application]\r\nCount=-1\r\n");
+    QTest::newRow("missing program") << QByteArray("[Settings]\r\nStartApplication=1\r\n"
+                                                   "[Application]\r\nCount=2\r\nPath[0]=/nowhere/nav\r\n");
+}
+
+// A box before the chooser is first shown runs the message loop while the window is hidden, and the
+// window system may report the hidden window where it was made: the chooser is still shown, and
+// its geometry stored, as read.
+void TestLauncherStartup::boxBeforeTheFirstShow()
+{
+    QFETCH(QByteArray, settings);
+
+    LauncherHarness h;
+    const QRect outer(50, 60, 300, 250);
+    h.writeSettings(settings + geometrySection(h.screen, outer));
+    h.prompts.onAsk = [&](const Prompts::Prompt&) {
+        QVERIFY(!h.main->isVisible());
+        h.main->setGeometry(0, 0, 256, 238);
+        QCoreApplication::processEvents();
+    };
+    Launcher::TMain& main = h.start();
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QVERIFY(main.isVisible());
+    QTRY_COMPARE(main.frameGeometry(), outer);
+    main.Zakocz1Click();
+    QVERIFY(h.settings().endsWith(geometrySection(h.screen, outer)));
+}
+
+void TestLauncherStartup::restoredGeometryNoScreenHolds_data()
+{
+    QTest::addColumn<QByteArray>("section");
+    QTest::newRow("largest sizes") << QByteArray("Left=0\r\nTop=0\r\nWidth=32767\r\nHeight=32767\r\n");
+    QTest::newRow("left at the largest int") << QByteArray("Left=2147483647\r\nTop=0\r\nWidth=300\r\nHeight=250\r\n");
+    QTest::newRow("width at the smallest int")
+        << QByteArray("Left=10\r\nTop=20\r\nWidth=-2147483648\r\nHeight=250\r\n");
+    QTest::newRow("below the screen") << QByteArray("Left=-50\r\nTop=2000\r\nWidth=260\r\nHeight=210\r\n");
+}
+
+// A stored geometry that no screen can hold gives a window on the screen, no larger than it.
+void TestLauncherStartup::restoredGeometryNoScreenHolds()
+{
+    QFETCH(QByteArray, section);
+
+    LauncherHarness h;
+    h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=-1\r\n[Window 1024x768]\r\n" + section);
+    Launcher::TMain& main = h.start();
+    QVERIFY(main.isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCoreApplication::processEvents();
+    const QRect outer = main.frameGeometry();
+    QVERIFY2(outer.width() <= screen.width() && outer.height() <= screen.height(), qPrintable(QDebug::toString(outer)));
+    QVERIFY2(screen.intersects(QRect(outer.topLeft(), QSize(outer.width(), 24))), qPrintable(QDebug::toString(outer)));
+}
+
 void TestLauncherStartup::windowForm()
 {
     LauncherHarness h;
@@ -270,7 +375,7 @@ void TestLauncherStartup::windowForm()
     Launcher::TMain& main = h.start();
     QCOMPARE(main.windowTitle(), u"Trovenix"_s);
     QVERIFY(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    QCOMPARE(main.windowType(), Qt::Tool);
+    QCOMPARE(main.windowType(), Qt::Window);
     QVERIFY(!main.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!main.windowIcon().isNull());
     QVERIFY(!h.tray.icon.isNull());

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QTest>
 
 #include "launcher/OuterGeometry.h"
@@ -18,6 +20,8 @@ private slots:
     void frameChangeKeepsOuterBounds();
     void trackingAMove_data();
     void trackingAMove();
+    void storedBoundsBroughtOntoTheDesktop_data();
+    void storedBoundsBroughtOntoTheDesktop();
 };
 
 namespace {
@@ -119,6 +123,57 @@ void TestOuterGeometry::trackingAMove()
     QCOMPARE(geometry.track(reported, frameNow), reapply);
     QCOMPARE(geometry.outer(), outer);
     QCOMPARE(geometry.frame(), frameNow);
+}
+
+void TestOuterGeometry::storedBoundsBroughtOntoTheDesktop_data()
+{
+    QTest::addColumn<QList<qint64>>("stored");
+    QTest::addColumn<QList<QRect>>("screens");
+    QTest::addColumn<QRect>("outer");
+    constexpr qint64 Most = std::numeric_limits<int>::max();
+    constexpr qint64 Least = std::numeric_limits<int>::min();
+    const QList<QRect> one {QRect(0, 0, 1024, 768)};
+    // A wide screen with a smaller one on its right, their tops aligned.
+    const QList<QRect> two {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const auto row = [](const char* name, QList<qint64> stored, const QList<QRect>& screens, const QRect& outer) {
+        QTest::newRow(name) << stored << screens << outer;
+    };
+
+    // What some screen holds stays exactly as stored.
+    row("on the screen", {100, 50, 300, 260}, one, QRect(100, 50, 300, 260));
+    row("caption partly off the left", {-250, 10, 300, 260}, one, QRect(-250, 10, 300, 260));
+    row("caption's top row on the bottom", {10, 767, 300, 260}, one, QRect(10, 767, 300, 260));
+    row("as big as the screen", {0, 0, 1024, 768}, one, QRect(0, 0, 1024, 768));
+    row("at the minimum", {5, 5, 120, 80}, one, QRect(5, 5, 120, 80));
+    row("on the second screen", {2000, 100, 300, 260}, two, QRect(2000, 100, 300, 260));
+    row("across both screens", {1800, 900, 400, 300}, two, QRect(1800, 900, 400, 300));
+    // Sizes between the minimum and the virtual desktop.
+    row("larger than the screen", {0, 0, 32767, 32767}, one, QRect(0, 0, 1024, 768));
+    row("larger than both screens", {0, 0, 5000, 5000}, two, QRect(0, 0, 3200, 1080));
+    row("no size", {10, 20, 0, 0}, one, QRect(10, 20, 120, 80));
+    row("negative size", {10, 20, -300, -1}, one, QRect(10, 20, 120, 80));
+    // Places with no part of the caption on a screen: the least move brings it onto one.
+    row("right of the screen", {1100, 50, 300, 260}, one, QRect(984, 50, 300, 260));
+    row("left of the screen", {-300, 50, 300, 260}, one, QRect(-260, 50, 300, 260));
+    row("above the screen", {100, -30, 300, 260}, one, QRect(100, 0, 300, 260));
+    row("below the screen", {100, 2000, 260, 210}, one, QRect(100, 744, 260, 210));
+    row("below the smaller screen", {2000, 1050, 300, 260}, two, QRect(2000, 1000, 300, 260));
+    row("right of both screens", {4000, 10, 300, 260}, two, QRect(3160, 10, 300, 260));
+    // Values whose sums overflow an int.
+    row("left at the largest int", {Most, 50, 300, 260}, one, QRect(984, 50, 300, 260));
+    row("width at the smallest int", {10, 20, Least, 250}, one, QRect(10, 20, 120, 250));
+    row("every value at the largest int", {Most, Most, Most, Most}, one, QRect(984, 744, 1024, 768));
+    row("every value at the smallest int", {Least, Least, Least, Least}, one, QRect(-80, 0, 120, 80));
+    row("places at the ends, sizes at the largest", {Least, Most, Most, Most}, two, QRect(-3160, 1056, 3200, 1080));
+}
+
+void TestOuterGeometry::storedBoundsBroughtOntoTheDesktop()
+{
+    QFETCH(QList<qint64>, stored);
+    QFETCH(QList<QRect>, screens);
+    QFETCH(QRect, outer);
+    const OuterGeometry::Desktop desktop {screens, QSize(120, 80), 24};
+    QCOMPARE(OuterGeometry::bounded(stored[0], stored[1], stored[2], stored[3], desktop), outer);
 }
 
 QTEST_GUILESS_MAIN(TestOuterGeometry)

@@ -4,7 +4,10 @@
 # the next shows it, a double-click hides it once; "Zakończ" in the tray menu ends the launcher and
 # the settings file holds the window's outer geometry; the next run puts the window back there, and
 # the balloon for a receiver's "OK" points at the icon.
-# With --window-manager the same runs under openbox, so the outer geometry includes a real frame.
+# With --window-manager the same runs under openbox, so the outer geometry includes a real frame,
+# and then: the chooser is a normal always-on-top window of the launcher's class that openbox
+# lists for its taskbar; a box shown before the chooser keeps the stored geometry; and the balloon
+# after a receiver's "OK" to the switch-off commands is drawn during the pause that follows it.
 # Usage: xvfb-tray.sh [--window-manager] PATH/TO/Trovenix [screenshot.png]
 set -euo pipefail
 source "$(dirname "$0")/support/desktop.sh"
@@ -91,7 +94,7 @@ menu_window() {
 has_menu() { [[ -n "$(menu_window)" ]]; }
 # The balloon: a shown window of ours that no window manager frames, bigger than the icon, with a
 # corner within 40 pixels of the docked icon.
-balloon_by_icon() {
+balloon_window() {
     local icon ix iy id x y w h
     icon=$(tray_icon)
     [[ -n "$icon" ]] || return 1
@@ -99,10 +102,14 @@ balloon_by_icon() {
     for id in $(xdotool search --pid "$launcher_pid" --onlyvisible --name '^Trovenix$' 2>/dev/null); do
         xwininfo -id "$id" | grep -q 'Override Redirect State: yes' || continue
         read -r x y w h <<<"$(client_geometry "$id")"
-        ((w > 40 && x + w > ix - 40 && y + h > iy - 40)) && return 0
+        if ((w > 40 && x + w > ix - 40 && y + h > iy - 40)); then
+            echo "$id"
+            return 0
+        fi
     done
     return 1
 }
+balloon_by_icon() { balloon_window >/dev/null; }
 running() { kill -0 "$launcher_pid" 2>/dev/null; }
 ended() { ! running; }
 end_from_menu() {
@@ -177,4 +184,57 @@ await "no balloon by the tray icon" balloon_by_icon
 end_from_menu
 [[ "$(stored_geometry)" == "$outer" ]] || fail "second run stored $(stored_geometry), expected $outer"
 
-echo "PASS: tray icon, clicks, menu and geometry under Xvfb"
+if [[ -z "$window_manager" ]]; then
+    echo "PASS: tray icon, clicks, menu and geometry under Xvfb"
+    exit 0
+fi
+
+set_setting() {
+    sed -i "s|^$1=[^\r]*\r\$|$1=$2\r|" "$work/app/Trovenix.ini"
+}
+
+# Third run: the port cannot be opened, and its box comes before the chooser is shown. The chooser
+# still comes where it was stored, and its identity is that of a normal window of the launcher.
+set_setting RS232Port /dev/trovenix-no-such-port
+start_launcher
+await "no box for the port" eval '[[ -n "$(xdotool search --pid "$launcher_pid" --onlyvisible --name "^Trovenix\$")" ]]'
+box=$(xdotool search --pid "$launcher_pid" --onlyvisible --name '^Trovenix$' | head -n1)
+sleep 0.5
+xdotool windowactivate --sync "$box" key Return
+await "the chooser was not shown after the box" eval '[[ -n "$(main_window)" ]] && viewable "$(main_window)"'
+main=$(main_window)
+await "after the box: outer $(outer_geometry "$main"), not $outer" eval '[[ "$(outer_geometry "$main")" == "$outer" ]]'
+xprop -id "$main" WM_CLASS | grep -qF '"Trovenix", "Trovenix"' || fail "class: $(xprop -id "$main" WM_CLASS)"
+xprop -id "$main" _NET_WM_WINDOW_TYPE | grep -qF '_NET_WM_WINDOW_TYPE_NORMAL' ||
+    fail "type: $(xprop -id "$main" _NET_WM_WINDOW_TYPE)"
+xprop -id "$main" _NET_WM_STATE | grep -qF '_NET_WM_STATE_ABOVE' || fail "state: $(xprop -id "$main" _NET_WM_STATE)"
+xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (' || fail "the chooser has no icon of its own"
+printf -v listed '0x%x' "$main"
+xprop -root _NET_CLIENT_LIST | grep -qiE "${listed}(,|\$)" || fail "openbox does not list the chooser: $(xprop -root _NET_CLIENT_LIST)"
+end_from_menu
+[[ "$(stored_geometry)" == "$outer" ]] || fail "after a box stored $(stored_geometry), expected $outer"
+
+# Fourth run, tray-only: "Zakończ" sends the switch-off commands, the receiver answers "OK", and
+# the balloon saying so is drawn while the launcher pauses before it ends.
+set_setting RS232Port "$(cat "$work/pty")"
+set_setting StartApplication 0
+set_setting SendBefore "0\r\nSendAfter=1"
+printf '[SendAfter]\r\nCount=1\r\nCommand[0]=$POFF\r\n' >>"$work/app/Trovenix.ini"
+start_launcher
+await "the tray icon did not appear in tray-only mode" has_tray_icon
+click_icon 3
+await "the tray menu did not open" has_menu
+xdotool mousemove --window "$(menu_window)" 30 10 click 1
+await "no balloon after the switch-off" balloon_by_icon
+balloon=$(balloon_window)
+sleep 1
+running || fail "the launcher ended before the balloon's pause was over"
+read -r x y w h <<<"$(client_geometry "$balloon")"
+import -window root -crop "${w}x${h}+${x}+${y}" "$work/balloon.png"
+colours=$(convert "$work/balloon.png" -format %k info:)
+((colours >= 8)) || fail "the balloon was not drawn during the pause: $colours colours"
+[[ -n "$screenshot" ]] && import -window root "${screenshot%.png}-balloon.png"
+await "the launcher did not end after the pause" ended
+wait "$launcher_pid" || fail "the launcher exited with $?"
+
+echo "PASS: tray icon, clicks, menu, geometry, identity and balloons under Xvfb and openbox"

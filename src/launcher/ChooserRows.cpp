@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -51,9 +52,30 @@ void ChooserRows::addRow(const QString& caption, const QIcon& icon)
     button->setText(caption);
     button->setProperty("Tag", i);
     connect(button, &QPushButton::clicked, this, [this, button] { emit launchClicked(button); });
+    button->installEventFilter(this);
 
     panel->show();
     m_rows.append({panel, button});
+}
+
+bool ChooserRows::eventFilter(QObject* watched, QEvent* event)
+{
+    // A push button outside a dialog takes Enter only when it is a default button, which would
+    // change its look; Enter, on the main keys or the keypad, clicks it here instead. Space clicks
+    // once however long it is held, and so does Enter.
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (enter && modifiers == Qt::NoModifier && button) {
+            if (!key->isAutoRepeat()) {
+                button->click();
+            }
+            return true;
+        }
+    }
+    return QFrame::eventFilter(watched, event);
 }
 
 void ChooserRows::fitRows()

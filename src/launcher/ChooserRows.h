@@ -28,7 +28,11 @@ public:
     void fitRows();
 
 signals:
+    // A click, or Enter on the focused button as Space does.
     void launchClicked(QPushButton* button);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Row

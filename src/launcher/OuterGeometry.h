@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 namespace Launcher {
 
@@ -12,6 +14,26 @@ namespace Launcher {
 class OuterGeometry final
 {
 public:
+    // Where a window can go: the screens' areas in desktop coordinates, and the smallest outer size
+    // the window takes.
+    struct Desktop
+    {
+        QList<QRect> screens;
+        QSize minimum;
+        // The height of the caption, the part of the window that must stay on a screen.
+        int caption = 0;
+    };
+
+    // How much of the caption's width is brought onto a screen when a stored place leaves none there.
+    static constexpr int CaptionGrip = 40;
+
+    // Stored outer bounds as read, brought into what the desktop can hold: a size at most the
+    // virtual desktop's and at least the minimum, and a place that leaves part of the caption on a
+    // screen; when none is left, the least move that puts the caption's height and CaptionGrip
+    // pixels of its width on the nearest screen. Bounds the desktop holds come back as they are.
+    // Worked out in 64 bits, so no stored value overflows.
+    static QRect bounded(qint64 left, qint64 top, qint64 width, qint64 height, const Desktop& desktop);
+
     OuterGeometry() = default;
     explicit OuterGeometry(const QRect& outer, const QMargins& frame = QMargins())
         : m_outer(outer)

@@ -9,6 +9,8 @@
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QShowEvent>
 
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
@@ -37,19 +39,36 @@ namespace {
 
 // Blocking pause after a program start, before the first poll.
 constexpr int StartWaitMs = 5000;
+// The caption's height while the window manager has not told the frame.
+constexpr int DefaultCaption = 24;
+
+// The services with the tray icon and the boxes that set the icon up on first use.
+Services throughTray(const Services& services, TrayOnFirstUse& tray)
+{
+    return {tray.prompts(),
+            services.processes,
+            services.shell,
+            services.sleeper,
+            tray.tray(),
+            services.port,
+            services.icons,
+            services.frame,
+            services.screenSize};
+}
 
 } // namespace
 
 TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     : QWidget(parent)
-    , m_services(services)
+    , m_trayOnFirstUse(services.tray, services.prompts, [this] { setUpTray(); })
+    , m_services(throughTray(services, m_trayOnFirstUse))
     , m_folder(folder)
     , ui(new Ui::TMain)
-    , m_receiver(m_settings, services.port, services.sleeper, services.tray, services.prompts)
+    , m_receiver(m_settings, services.port, services.sleeper, m_services.tray, m_services.prompts)
 {
     ui->setupUi(this);
-    // A small sizeable tool window above everything else, with a close box only.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    // A small sizeable window above everything else, with a close box only, and a taskbar entry.
+    setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(applicationIcon());
     applyWindowFont(this);
@@ -104,15 +123,23 @@ void TMain::start()
     m_services.tray.setMainWindow(this);
     if (ShowMainWindow) {
         m_services.tray.showMainWindow();
+        // The chooser goes out to the window system with the message loop, and the icon right after.
+        QTimer::singleShot(0, this, [this] { m_trayOnFirstUse.setUp(); });
+    } else {
+        m_trayOnFirstUse.setUp();
     }
 }
 
 void TMain::FormCreate()
 {
     guarded([this] {
-        setUpTray();
         checkSettingsPresent();
         m_settings.open(settingsPath());
+        // The chooser is shown before the icon is made (a balloon or a box makes it at once); in
+        // every other mode the icon comes first.
+        if (mode() != Mode::Chooser) {
+            m_trayOnFirstUse.setUp();
+        }
         RestoreWindowGeometry();
         if (SettingsSchema::readBool(m_settings, SettingsSchema::RS232Connect, SettingsSchema::Launcher)) {
             ConnectReceiver();
@@ -151,24 +178,37 @@ bool TMain::checkSettingsPresent()
 
 void TMain::RestoreWindowGeometry()
 {
-    using namespace SettingsKeys;
     // The frame is asked for once the native window exists, so the window is shown where it belongs.
     winId();
     m_services.frame.follow(*this);
     m_geometry.followFrame(m_services.frame.margins());
-    // Each value is applied as soon as it is read, the section named anew for each read.
-    m_geometry.setLeft(
-        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Left, SettingsSchema::Launcher));
-    applyWindowGeometry();
-    m_geometry.setTop(
-        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Top, SettingsSchema::Launcher));
-    applyWindowGeometry();
-    m_geometry.setWidth(
-        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Width, SettingsSchema::Launcher));
-    applyWindowGeometry();
-    m_geometry.setHeight(
-        SettingsSchema::readInteger(m_settings, windowSection(), SettingsSchema::Height, SettingsSchema::Launcher));
-    applyWindowGeometry();
+    // Each value is applied as soon as it is read, the section named anew for each read; what is
+    // applied is what the desktop can hold of the values read so far.
+    const QRect outer = m_geometry.outer();
+    qint64 stored[] = {outer.left(), outer.top(), outer.width(), outer.height()};
+    const SettingsSchema::Setting* keys[]
+        = {&SettingsSchema::Left, &SettingsSchema::Top, &SettingsSchema::Width, &SettingsSchema::Height};
+    for (int i = 0; i < 4; ++i) {
+        stored[i] = SettingsSchema::readInteger(m_settings, windowSection(), *keys[i], SettingsSchema::Launcher);
+        m_geometry = OuterGeometry(OuterGeometry::bounded(stored[0], stored[1], stored[2], stored[3], desktop()),
+                                   m_geometry.frame());
+        applyWindowGeometry();
+    }
+}
+
+OuterGeometry::Desktop TMain::desktop() const
+{
+    OuterGeometry::Desktop desktop;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        desktop.screens.append(screen->geometry());
+    }
+    if (desktop.screens.isEmpty()) {
+        desktop.screens.append(QRect(QPoint(), m_services.screenSize()));
+    }
+    const QMargins frame = m_geometry.frame();
+    desktop.minimum = minimumSize().expandedTo(QSize(1, 1)).grownBy(frame);
+    desktop.caption = frame.top() > 0 ? frame.top() : DefaultCaption;
+    return desktop;
 }
 
 void TMain::setPollPeriod()
@@ -177,20 +217,33 @@ void TMain::setPollPeriod()
     Timer.setInterval(qBound(1, seconds, 60) * 1000);
 }
 
-void TMain::decideMode()
+TMain::Mode TMain::mode() const
 {
     const bool start = SettingsSchema::readBool(m_settings, SettingsSchema::StartApplication, SettingsSchema::Launcher);
     // The raw count: a negative one shows the window with an empty chooser.
     const int count
         = SettingsSchema::readInteger(m_settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
     if (!start || count == 0) {
+        return Mode::TrayOnly;
+    }
+    return count == 1 ? Mode::DirectStart : Mode::Chooser;
+}
+
+void TMain::decideMode()
+{
+    switch (mode()) {
+    case Mode::TrayOnly:
         ShowMainWindow = false;
         m_services.tray.hideMainWindow();
-    } else if (count == 1) {
+        break;
+    case Mode::DirectStart:
         ShowMainWindow = false;
         startProgram(0);
-    } else if (count >= 2) {
+        break;
+    case Mode::Chooser:
+        // A negative count builds no row.
         BuildChooser();
+        break;
     }
 }
 
@@ -325,6 +378,17 @@ void TMain::closeEvent(QCloseEvent* event)
         FormClose();
     }
     event->accept();
+}
+
+void TMain::showEvent(QShowEvent* event)
+{
+    // While the window is not shown, what the window system reports of it is not taken: a box
+    // before the first show runs the message loop, and a window manager may meanwhile report the
+    // unmapped window where it was made. It is shown where the geometry says.
+    if (!event->spontaneous()) {
+        applyWindowGeometry();
+    }
+    QWidget::showEvent(event);
 }
 
 void TMain::moveEvent(QMoveEvent* event)

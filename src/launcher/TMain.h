@@ -8,6 +8,7 @@
 #include "launcher/LauncherServices.h"
 #include "launcher/OuterGeometry.h"
 #include "launcher/ReceiverSession.h"
+#include "launcher/TrayOnFirstUse.h"
 #include "settings/SettingsFile.h"
 
 class QPushButton;
@@ -69,6 +70,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -76,6 +78,8 @@ private:
     void setUpTray();
     bool checkSettingsPresent();
     void setPollPeriod();
+    enum class Mode { TrayOnly, DirectStart, Chooser };
+    Mode mode() const;
     void decideMode();
     void startProgram(int index);
     // Runs a handler's body; an error it raises is shown in the unexpected-error box.
@@ -83,10 +87,12 @@ private:
     QByteArray windowSection() const;
 
     void requestClose();
+    OuterGeometry::Desktop desktop() const;
     void applyWindowGeometry();
     void trackWindowGeometry();
     void followFrame();
 
+    TrayOnFirstUse m_trayOnFirstUse;
     Services m_services;
     QString m_folder;
     Ui::TMain* ui;

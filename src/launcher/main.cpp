@@ -13,13 +13,19 @@
 #include "platform/ProcessTable.h"
 #include "platform/SerialReceiverPort.h"
 #include "platform/Sleeper.h"
+#include "platform/Translations.h"
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
     skipMissingSessionBus();
     QApplication application(argc, argv);
+    installQtTranslations(application);
     QApplication::setApplicationName(QString::fromLatin1(Product::LauncherName));
     QApplication::setApplicationVersion(QString::fromLatin1(Product::Version));
+    // The desktop entry's name; the windows' class is the application's name, as StartupWMClass says.
+    QGuiApplication::setDesktopFileName(u"trovenix"_s);
     QApplication::setWindowIcon(applicationIcon());
     // The launcher ends through its close sequence or its queued quit, never because no window shows.
     QApplication::setQuitOnLastWindowClosed(false);
