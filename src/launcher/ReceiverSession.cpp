@@ -37,8 +37,10 @@ ReceiverSession::ReceiverSession(
 void ReceiverSession::connect()
 {
     using namespace SettingsKeys;
-    m_portName = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
-    const int baudRate = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
+    m_portName
+        = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
+    const int baudRate
+        = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
     m_port.open(m_portName, baudRate);
 
     CommandTerminator.clear();
@@ -53,6 +55,10 @@ void ReceiverSession::connect()
     if (!m_port.isOpen()) {
         Prompts::Prompt warning;
         warning.text = u"Nie udało się nawiązać połączenia na porcie "_s + m_portName;
+        const QString reason = m_port.openFailureReason();
+        if (!reason.isEmpty()) {
+            warning.text += u'\n' + reason;
+        }
         warning.caption = Title;
         warning.icon = Prompts::Icon::Warning;
         warning.buttons = Prompts::Buttons::Ok;
