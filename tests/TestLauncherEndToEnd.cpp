@@ -17,6 +17,7 @@ class TestLauncherEndToEnd final : public QObject
 
 private slots:
     void directStartRunsToTheEnd();
+    void wrapperScriptKeepsTheWatchUntilItsProcessEnds_data();
     void wrapperScriptKeepsTheWatchUntilItsProcessEnds();
     void neverStartsItself_data();
     void neverStartsItself();
@@ -91,16 +92,25 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
              qPrintable(added));
 }
 
+void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds_data()
+{
+    QTest::addColumn<int>("interval");
+    // Polls while the program runs find no process of the script's name.
+    QTest::newRow("polled every second") << 1;
+    // The end of the process wakes the launcher long before the first poll.
+    QTest::newRow("polled every 30 s") << 30;
+}
+
 void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
 {
+    QFETCH(int, interval);
     // The program is a script that execs the real one under another name, as installed programs
     // and Flatpak exports do: no process ever runs under the script's name.
     LauncherFolder dir;
     QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER), u"Trovenix"_s));
     QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN), u"navit-bin"_s));
     QVERIFY(dir.writeScript(u"nawigacja"_s, "export STANDIN_SECONDS=8\nexec \"$(dirname \"$0\")/navit-bin\" \"$@\"\n"));
-    // A poll period far longer than the program lives after the start pause.
-    QVERIFY(dir.writeFile(u"Trovenix.ini"_s, directStartSettings(dir.path(u"nawigacja"_s), 30)));
+    QVERIFY(dir.writeFile(u"Trovenix.ini"_s, directStartSettings(dir.path(u"nawigacja"_s), interval)));
 
     QProcess launcher;
     dir.start(launcher, u"Trovenix"_s);
@@ -118,7 +128,6 @@ void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
     QCOMPARE(launcher.state(), QProcess::NotRunning);
     QCOMPARE(launcher.exitCode(), 0);
     QVERIFY2(programEnded >= 0, "the launcher ended while the program it started still ran");
-    // Woken by the process's end, not by the next poll 30 s on.
     QVERIFY2(launcherEnded - programEnded < 2000, qPrintable(QString::number(launcherEnded - programEnded)));
     QVERIFY(QFile::exists(dir.path(u"standin-args"_s)));
 }
