@@ -168,6 +168,10 @@ void TestProgramWatch::traylessWindow()
     QTRY_VERIFY(trayless.isVisible());
     QCOMPARE(trayless.findChild<QLabel*>(u"Status"_s)->text(), status);
     QCOMPARE(trayless.findChild<QPushButton*>(u"Action"_s)->text(), u"Wyłącz GPS…"_s);
+    // Its close box ends nothing.
+    trayless.close();
+    QCOMPARE(h.ended(), 0);
+    trayless.showNormal();
 
     // A notification area appears later and takes the icon; one that goes again brings it back.
     h.tray.dock();

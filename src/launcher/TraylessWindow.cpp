@@ -105,8 +105,10 @@ bool TraylessWindow::eventFilter(QObject* watched, QEvent* event)
 
 void TraylessWindow::closeEvent(QCloseEvent* event)
 {
-    // It is the only way left to reach the launcher; "Zakończ" ends it.
+    // It is the only way left to reach the launcher, so its close box only puts it aside; "Zakończ"
+    // ends the launcher.
     event->ignore();
+    showMinimized();
 }
 
 } // namespace Launcher
