@@ -1,5 +1,7 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -15,7 +17,36 @@ class TestLauncherEndToEnd final : public QObject
 
 private slots:
     void directStartRunsToTheEnd();
+    void wrapperScriptKeepsTheWatchUntilItsProcessEnds_data();
+    void wrapperScriptKeepsTheWatchUntilItsProcessEnds();
+    void neverStartsItself_data();
+    void neverStartsItself();
 };
+
+namespace {
+
+// The processes whose executable is the file at path.
+int instancesOf(const QString& path)
+{
+    const QString wanted = QFileInfo(path).canonicalFilePath();
+    int count = 0;
+    const QStringList entries = QDir(u"/proc"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& pid : entries) {
+        if (!pid.isEmpty() && pid.at(0).isDigit()
+            && QFileInfo(u"/proc/"_s + pid + u"/exe"_s).symLinkTarget() == wanted) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+QByteArray directStartSettings(const QString& program, int interval)
+{
+    return "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\nInterval=" + QByteArray::number(interval)
+        + "\r\n[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]=" + program.toUtf8() + "\r\n";
+}
+
+} // namespace
 
 void TestLauncherEndToEnd::directStartRunsToTheEnd()
 {
@@ -59,6 +90,77 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
                  .match(added)
                  .hasMatch(),
              qPrintable(added));
+}
+
+void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds_data()
+{
+    QTest::addColumn<int>("interval");
+    // Polls while the program runs find no process of the script's name.
+    QTest::newRow("polled every second") << 1;
+    // The end of the process wakes the launcher long before the first poll.
+    QTest::newRow("polled every 30 s") << 30;
+}
+
+void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
+{
+    QFETCH(int, interval);
+    // The program is a script that execs the real one under another name, as installed programs
+    // and Flatpak exports do: no process ever runs under the script's name.
+    LauncherFolder dir;
+    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER), u"Trovenix"_s));
+    QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN), u"navit-bin"_s));
+    QVERIFY(dir.writeScript(u"nawigacja"_s, "export STANDIN_SECONDS=8\nexec \"$(dirname \"$0\")/navit-bin\" \"$@\"\n"));
+    QVERIFY(dir.writeFile(u"Trovenix.ini"_s, directStartSettings(dir.path(u"nawigacja"_s), interval)));
+
+    QProcess launcher;
+    dir.start(launcher, u"Trovenix"_s);
+    QVERIFY(launcher.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    qint64 programEnded = -1;
+    while (launcher.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        if (programEnded < 0 && QFile::exists(dir.path(u"standin-done"_s))) {
+            programEnded = clock.elapsed();
+        }
+        launcher.waitForFinished(20);
+    }
+    const qint64 launcherEnded = clock.elapsed();
+    QCOMPARE(launcher.state(), QProcess::NotRunning);
+    QCOMPARE(launcher.exitCode(), 0);
+    QVERIFY2(programEnded >= 0, "the launcher ended while the program it started still ran");
+    QVERIFY2(launcherEnded - programEnded < 2000, qPrintable(QString::number(launcherEnded - programEnded)));
+    QVERIFY(QFile::exists(dir.path(u"standin-args"_s)));
+}
+
+void TestLauncherEndToEnd::neverStartsItself_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("its own file") << u"Trovenix"_s;
+    QTest::newRow("a link to it") << u"skrot"_s;
+}
+
+void TestLauncherEndToEnd::neverStartsItself()
+{
+    QFETCH(QString, program);
+    LauncherFolder dir;
+    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER), u"Trovenix"_s));
+    QVERIFY(QFile::link(dir.path(u"Trovenix"_s), dir.path(u"skrot"_s)));
+    QVERIFY(dir.writeFile(u"Trovenix.ini"_s, directStartSettings(dir.path(program), 1)));
+
+    QProcess launcher;
+    dir.start(launcher, u"Trovenix"_s);
+    QVERIFY(launcher.waitForStarted());
+    // It tells why in a box, which nobody answers here; a launcher that started itself would have
+    // a second instance within this time, and that one a third.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        QCOMPARE(instancesOf(dir.path(u"Trovenix"_s)), 1);
+        QTest::qWait(100);
+    }
+    QCOMPARE(launcher.state(), QProcess::Running);
+    launcher.kill();
+    launcher.waitForFinished();
 }
 
 QTEST_GUILESS_MAIN(TestLauncherEndToEnd)

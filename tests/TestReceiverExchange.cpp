@@ -96,6 +96,7 @@ private slots:
     void lineSpeed();
     void openFailureWarnsAndSendsNothing_data();
     void openFailureWarnsAndSendsNothing();
+    void openFailureReasonComesFromThePort();
     void receiverPulledOutMidList();
     void startUpGoesOnWithoutReceiver_data();
     void startUpGoesOnWithoutReceiver();
@@ -279,15 +280,20 @@ void TestReceiverExchange::lineSpeed()
 void TestReceiverExchange::openFailureWarnsAndSendsNothing_data()
 {
     QTest::addColumn<QString>("situation");
-    QTest::newRow("empty name") << u"empty"_s;
-    QTest::newRow("no such port") << u"missing"_s;
-    QTest::newRow("no name stored") << u"default"_s;
-    QTest::newRow("held by another opener") << u"held"_s;
+    // The second line: why, as the system tells it.
+    QTest::addColumn<QString>("reason");
+    const QString missing = u"Nie ma takiego urządzenia: odbiornik jest odłączony albo port ma inną nazwę."_s;
+    QTest::newRow("empty name") << u"empty"_s << QString();
+    QTest::newRow("no such port") << u"missing"_s << missing;
+    QTest::newRow("no name stored") << u"default"_s << missing;
+    // Its holder is this very process, which the lookup does not name.
+    QTest::newRow("held by another opener") << u"held"_s << QString();
 }
 
 void TestReceiverExchange::openFailureWarnsAndSendsNothing()
 {
     QFETCH(QString, situation);
+    QFETCH(QString, reason);
     Rig rig;
     SerialReceiverPort otherOpener;
     QString name = rig.receiver.slavePath();
@@ -310,13 +316,25 @@ void TestReceiverExchange::openFailureWarnsAndSendsNothing()
 
     QCOMPARE(rig.prompts.shown.size(), 1);
     const Prompts::Prompt warning = rig.prompts.shown.first();
-    QCOMPARE(warning.text, u"Nie udało się nawiązać połączenia na porcie "_s + name);
+    QCOMPARE(warning.text.section(u'\n', 0, 0), u"Nie udało się nawiązać połączenia na porcie "_s + name);
+    QCOMPARE(warning.text.section(u'\n', 1), reason);
     QCOMPARE(warning.caption, u"Trovenix"_s);
     QCOMPARE(warning.icon, Prompts::Icon::Warning);
     QCOMPARE(warning.buttons, Prompts::Buttons::Ok);
     QCOMPARE(rig.sleeper.waits, QList<int>({50}));
     QVERIFY(!rig.port.isOpen());
     QCOMPARE(rig.receiver.received(), QByteArray());
+}
+
+void TestReceiverExchange::openFailureReasonComesFromThePort()
+{
+    LauncherHarness h;
+    h.port.failureReason = u"Port jest zajęty przez program „gpsd”."_s;
+    h.writeSettings("[Settings]\r\nRS232Connect=1\r\nRS232Port=ttyUSB0\r\n");
+    h.create().FormCreate();
+    QCOMPARE(h.prompts.shown.size(), 1);
+    QCOMPARE(h.prompts.shown.first().text,
+             u"Nie udało się nawiązać połączenia na porcie ttyUSB0\nPort jest zajęty przez program „gpsd”."_s);
 }
 
 void TestReceiverExchange::receiverPulledOutMidList()

@@ -1,4 +1,15 @@
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "settings/SettingsFile.h"
@@ -19,7 +30,24 @@ class TestReceiverFaults final : public QObject
 private slots:
     void endsAndKeepsTheGeometry_data();
     void endsAndKeepsTheGeometry();
+    void stalledTalkingReceiverKeepsMemorySmall();
 };
+
+namespace {
+
+// The largest resident size the process has had, in KiB (VmHWM), or -1 once it is gone.
+qint64 peakResidentKiB(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_s.arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    const QRegularExpressionMatch match
+        = QRegularExpression(u"VmHWM:\\s*(\\d+) kB"_s).match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+} // namespace
 
 void TestReceiverFaults::endsAndKeepsTheGeometry_data()
 {
@@ -78,6 +106,91 @@ void TestReceiverFaults::endsAndKeepsTheGeometry()
     for (const char* key : {"Left", "Top", "Width", "Height"}) {
         QVERIFY2(settings.readInteger(section, key, -1) >= 0, key);
     }
+}
+
+void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
+{
+    // The receiver stops taking in what is sent but keeps sending position sentences at full speed,
+    // while the launcher's switch-off commands wait to be written.
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    QVERIFY(fcntl(master, F_SETFL, O_NONBLOCK) == 0);
+    const QString slave = QString::fromLocal8Bit(ptsname(master));
+    {
+        // Raw from the start, so nothing sent before the launcher opens the line is echoed back.
+        const int line = ::open(ptsname(master), O_RDWR | O_NOCTTY);
+        QVERIFY(line >= 0);
+        termios raw {};
+        QVERIFY(tcgetattr(line, &raw) == 0);
+        cfmakeraw(&raw);
+        QVERIFY(tcsetattr(line, TCSANOW, &raw) == 0);
+        ::close(line);
+    }
+
+    LauncherFolder folder;
+    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(folder.writeScript(u"mapa"_s, "exit 0\n"));
+    // More than the line holds, in commands of the longest length a value keeps.
+    constexpr int Commands = 60;
+    const QByteArray command(2000, 'x');
+    QByteArray settings = "[Settings]\r\nRS232Connect=1\r\nRS232Port=" + slave.toLocal8Bit()
+        + "\r\nRS232BaudRate=115200\r\nCR=1\r\nLF=1\r\nSendAfter=1\r\nStartApplication=1\r\nInterval=1\r\n"
+          "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
+        + folder.path(u"mapa"_s).toLocal8Bit() + "\r\n[SendAfter]\r\nCount=" + QByteArray::number(Commands) + "\r\n";
+    for (int i = 0; i < Commands; ++i) {
+        settings += "Command[" + QByteArray::number(i) + "]=" + command + "\r\n";
+    }
+    QVERIFY(folder.writeFile(u"Trovenix.ini"_s, settings));
+
+    std::atomic<bool> stalled {true};
+    std::atomic<bool> done {false};
+    std::atomic<qint64> received {0};
+    std::thread receiver([&] {
+        QByteArray chunk;
+        while (chunk.size() < 4096) {
+            chunk += PtyReceiver::nmea(300);
+        }
+        char sink[4096];
+        while (!done) {
+            if (!stalled) {
+                for (ssize_t got = ::read(master, sink, sizeof sink); got > 0;
+                     got = ::read(master, sink, sizeof sink)) {
+                    received += got;
+                }
+            }
+            if (::write(master, chunk.constData(), size_t(chunk.size())) <= 0) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+    });
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    folder.start(process, u"Trovenix"_s);
+    QVERIFY(process.waitForStarted());
+    // Switching off begins about 6 s in and stalls a few seconds later; the write then waits.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 peak = 0;
+    while (clock.elapsed() < 20000 && process.state() == QProcess::Running) {
+        peak = std::max(peak, peakResidentKiB(process.processId()));
+        process.waitForFinished(200);
+    }
+    const bool waitedOnTheWrite = process.state() == QProcess::Running;
+    peak = std::max(peak, peakResidentKiB(process.processId()));
+    stalled = false;
+    const bool ended = process.waitForFinished(30000);
+    done = true;
+    receiver.join();
+    ::close(master);
+
+    QVERIFY2(waitedOnTheWrite, "the launcher ended while the receiver took in nothing");
+    QVERIFY(ended);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(peak > 0 && peak < 100 * 1024, qPrintable(QString::number(peak)));
+    // Every command went out once the receiver read again.
+    QCOMPARE(received.load(), qint64(Commands) * (command.size() + 2));
 }
 
 QTEST_GUILESS_MAIN(TestReceiverFaults)

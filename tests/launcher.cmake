@@ -27,3 +27,7 @@ trovenix_add_test(TestTranslations SOURCES TestTranslations.cpp LIBS trovenix_de
 # The started program held by a handle, and the launcher's own file however it is spelled.
 trovenix_add_test(TestStartedProcess SOURCES TestStartedProcess.cpp LIBS trovenix_platform)
 trovenix_add_test(TestPaintingSleeper SOURCES TestPaintingSleeper.cpp LIBS trovenix_desktop)
+# What keeps the watch on the started program, and the launcher's window without a notification area.
+trovenix_add_test(TestProgramWatch SOURCES TestProgramWatch.cpp LIBS trovenix_launcher)
+# No notification area: the launcher's own small window in its place, until one appears.
+trovenix_add_desktop_check(TestLauncherTrayless COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-trayless.sh $<TARGET_FILE:Trovenix>)

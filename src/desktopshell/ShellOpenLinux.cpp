@@ -2,26 +2,17 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStringList>
 #include <QUrl>
 
-void SystemShellOpen::open(QWidget*, const QString& file, const QString& parameters)
+std::unique_ptr<StartedProcess> SystemShellOpen::open(QWidget*, const QString& file, const QString& parameters)
 {
-    QFileInfo info(file);
-    // A bare program name is looked for on the search path, as the shell's "open" does.
-    if (!info.exists() && !file.contains(u'/')) {
-        const QString found = QStandardPaths::findExecutable(file);
-        if (!found.isEmpty()) {
-            info.setFile(found);
-        }
-    }
+    const QFileInfo info(shellOpenTarget(file));
     if (info.isFile() && info.isExecutable()) {
-        QProcess::startDetached(info.filePath(), splitShellWords(parameters));
-        return;
+        return startProcess(info.filePath(), splitShellWords(parameters));
     }
     QDesktopServices::openUrl(QUrl::fromLocalFile(info.absoluteFilePath()));
+    return nullptr;
 }
 
 QStringList splitShellWords(const QString& parameters)

@@ -4,10 +4,12 @@
 
 #include "platform/WindowsSystem.h"
 
-void SystemShellOpen::open(QWidget* owner, const QString& file, const QString& parameters)
+std::unique_ptr<StartedProcess> SystemShellOpen::open(QWidget* owner, const QString& file, const QString& parameters)
 {
     // The owner's native handle parents anything the shell shows, such as its message that no program
     // is associated with a file; winId() creates that handle for a window that was never shown.
     const std::uintptr_t ownerHandle = owner ? static_cast<std::uintptr_t>(owner->winId()) : 0;
     windowsShellOpen(ownerHandle, file.toStdWString(), parameters.toStdWString());
+    // ShellExecute does not say which process it started; the name rule alone watches.
+    return nullptr;
 }

@@ -63,6 +63,7 @@ void SystemTrayIcon::setIconVisible(bool visible)
     // An icon shown while no area is there would never appear, so it waits for one.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_icon.show();
+        emit docked();
     } else {
         m_areaWatch.start();
     }
@@ -73,7 +74,13 @@ void SystemTrayIcon::showWhenAreaAppears()
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_areaWatch.stop();
         m_icon.show();
+        emit docked();
     }
+}
+
+bool SystemTrayIcon::isDocked() const
+{
+    return m_icon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void SystemTrayIcon::setHint(const QString& hint)

@@ -29,6 +29,7 @@ public:
     void setMainWindow(QWidget* window) override;
     void hideMainWindow() override;
     void showMainWindow() override;
+    bool isDocked() const override;
 
     // What a click reason from the system makes of it: a double-click's second half is no click.
     void activate(QSystemTrayIcon::ActivationReason reason);

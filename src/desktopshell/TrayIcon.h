@@ -29,9 +29,14 @@ public:
     virtual void hideMainWindow() = 0;
     virtual void showMainWindow() = 0;
 
+    // Whether a notification area holds the icon.
+    virtual bool isDocked() const = 0;
+
 signals:
     // One per left click; a double-click makes one.
     void clicked();
     // The menu item "Zakończ".
     void exitChosen();
+    // A notification area took the icon, possibly long after it was asked to show.
+    void docked();
 };

@@ -55,6 +55,10 @@ void ReceiverSession::connect()
     if (!m_port.isOpen()) {
         Prompts::Prompt warning;
         warning.text = u"Nie udało się nawiązać połączenia na porcie "_s + m_portName;
+        const QString reason = m_port.openFailureReason();
+        if (!reason.isEmpty()) {
+            warning.text += u'\n' + reason;
+        }
         warning.caption = Title;
         warning.icon = Prompts::Icon::Warning;
         warning.buttons = Prompts::Buttons::Ok;

@@ -23,6 +23,7 @@
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
 #include "platform/Sleeper.h"
+#include "platform/StartedProcess.h"
 #include "settings/NameText.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
@@ -65,6 +66,7 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     , m_folder(folder)
     , ui(new Ui::TMain)
     , m_receiver(m_settings, services.port, services.sleeper, m_services.tray, m_services.prompts)
+    , m_trayless(services.tray, *this)
 {
     ui->setupUi(this);
     // A small sizeable window above everything else, with a close box only, and a taskbar entry.
@@ -78,6 +80,8 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     connect(&m_services.frame, &WindowFrame::changed, this, &TMain::followFrame);
     connect(&m_services.tray, &TrayIcon::clicked, this, &TMain::TrayClick);
     connect(&m_services.tray, &TrayIcon::exitChosen, this, &TMain::Zakocz1Click);
+    connect(&m_trayless, &TraylessWindow::actionChosen, this, &TMain::TrayClick);
+    connect(&m_trayless, &TraylessWindow::exitChosen, this, &TMain::Zakocz1Click);
     connect(ui->ScrollBox, &ChooserRows::launchClicked, this, &TMain::LaunchButtonClick);
     // Logging off or shutting down ends the launcher without the close sequence.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
@@ -128,6 +132,16 @@ void TMain::start()
     } else {
         m_trayOnFirstUse.setUp();
     }
+    describeForTrayless();
+    m_trayless.watch();
+}
+
+void TMain::describeForTrayless()
+{
+    const QString status = WatchedProgramName.isEmpty()
+        ? u"Trovenix działa w tle."_s
+        : u"Trovenix czeka na zakończenie programu „"_s + WatchedProgramName + u"”."_s;
+    m_trayless.setStatus(status, ShowMainWindow ? u"Pokaż okno"_s : u"Wyłącz GPS…"_s);
 }
 
 void TMain::FormCreate()
@@ -258,11 +272,29 @@ void TMain::startProgram(int index)
     const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).path());
     WatchedProgramName = fileNamePart(path);
     const QString parameters = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).parameters());
-    m_services.shell.open(this, path, parameters);
+    if (isLauncherItself(path)) {
+        // Starting it would start this very launcher again, which would start itself in turn.
+        m_startRefused = true;
+        m_services.prompts.ask({u"Program „"_s + path + u"” to sam Trovenix: nie zostanie uruchomiony ponownie."_s,
+                                Title,
+                                Prompts::Icon::Warning,
+                                Prompts::Buttons::Ok});
+    } else {
+        m_started = m_services.shell.open(this, path, parameters);
+        if (m_started) {
+            connect(m_started.get(), &StartedProcess::ended, this, &TMain::programEnded);
+        }
+    }
     ShowMainWindow = false;
+    describeForTrayless();
     m_services.tray.hideMainWindow();
     m_services.sleeper.sleep(StartWaitMs);
     Timer.start();
+}
+
+bool TMain::isLauncherItself(const QString& path) const
+{
+    return isSameFile(shellOpenTarget(path), QCoreApplication::applicationFilePath());
 }
 
 void TMain::LaunchButtonClick(QPushButton* sender)
@@ -273,11 +305,31 @@ void TMain::LaunchButtonClick(QPushButton* sender)
 void TMain::TimerTimer()
 {
     guarded([this] {
-        if (!IsProgramRunning(WatchedProgramName)) {
+        if (!isProgramStillRunning()) {
             Timer.stop();
             requestClose();
         }
     });
+}
+
+bool TMain::isProgramStillRunning()
+{
+    if (m_startRefused) {
+        return false;
+    }
+    // A wrapper script that execs the real program keeps the process but not the name.
+    if (m_started && m_started->isAlive()) {
+        return true;
+    }
+    return IsProgramRunning(WatchedProgramName);
+}
+
+void TMain::programEnded()
+{
+    // The receiver is switched off now rather than at the next poll.
+    if (Timer.isActive()) {
+        TimerTimer();
+    }
 }
 
 bool TMain::IsProgramRunning(const QString& name)
@@ -328,6 +380,7 @@ void TMain::FormClose()
         return;
     }
     m_closing = true;
+    m_trayless.stop();
     guarded([this] { m_receiver.switchOff(); });
     guarded([this] { DisconnectReceiver(); });
     // A geometry that cannot be written is shown, and the launcher still ends.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArray>
 #include <QString>
 #include <QTimer>
@@ -9,9 +11,11 @@
 #include "launcher/OuterGeometry.h"
 #include "launcher/ReceiverSession.h"
 #include "launcher/TrayOnFirstUse.h"
+#include "launcher/TraylessWindow.h"
 #include "settings/SettingsFile.h"
 
 class QPushButton;
+class StartedProcess;
 
 namespace Ui {
 class TMain;
@@ -45,6 +49,7 @@ public:
     QString configuratorPath() const;
     bool isPolling() const { return Timer.isActive(); }
     int pollInterval() const { return Timer.interval(); }
+    TraylessWindow& traylessWindow() { return m_trayless; }
 
     void StartAndWatch(int index);
     void LaunchButtonClick(QPushButton* sender);
@@ -82,6 +87,10 @@ private:
     Mode mode() const;
     void decideMode();
     void startProgram(int index);
+    bool isLauncherItself(const QString& path) const;
+    bool isProgramStillRunning();
+    void programEnded();
+    void describeForTrayless();
     // Runs a handler's body; an error it raises is shown in the unexpected-error box.
     template<typename Body> void guarded(Body body);
     QByteArray windowSection() const;
@@ -99,6 +108,7 @@ private:
     QTimer Timer;
     SettingsFile m_settings;
     ReceiverSession m_receiver;
+    TraylessWindow m_trayless;
 
     // As applied at start-up and as last seen while shown.
     OuterGeometry m_geometry;
@@ -109,6 +119,10 @@ private:
 
     bool ShowMainWindow = true;
     QString WatchedProgramName;
+    // The process started for the program, while it is alive the program runs whatever its name.
+    std::unique_ptr<StartedProcess> m_started;
+    // The program was the launcher itself and was not started: nothing of it runs.
+    bool m_startRefused = false;
 };
 
 } // namespace Launcher

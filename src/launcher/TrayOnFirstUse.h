@@ -36,6 +36,7 @@ private:
         void setMainWindow(QWidget* window) override { m_inner.setMainWindow(window); }
         void hideMainWindow() override { m_inner.hideMainWindow(); }
         void showMainWindow() override { m_inner.showMainWindow(); }
+        bool isDocked() const override { return m_inner.isDocked(); }
 
     private:
         TrayIcon& m_inner;

@@ -24,6 +24,9 @@ public:
     // Returns false, leaving the port closed, when anything of the open fails.
     virtual bool open(const QString& name, int baudRate) = 0;
     virtual bool isOpen() const = 0;
+    // After an open that failed: why, in one Polish sentence a user can act on; empty when nothing
+    // can be told.
+    virtual QString openFailureReason() const = 0;
     // Sends every byte and waits until they are written, at most 100 ms per byte plus 1000 ms.
     // Throws PortError when the port refuses.
     virtual void write(const QByteArray& data) = 0;

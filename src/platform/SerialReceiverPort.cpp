@@ -4,6 +4,8 @@
 
 #include <QDeadlineTimer>
 
+#include "platform/PortDiagnosis.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -29,6 +31,7 @@ SerialReceiverPort::~SerialReceiverPort()
 bool SerialReceiverPort::open(const QString& name, int baudRate)
 {
     close();
+    m_name = name;
     // QSerialPort would turn an empty name into the device folder itself.
     if (name.isEmpty()) {
         return false;
@@ -53,6 +56,11 @@ bool SerialReceiverPort::open(const QString& name, int baudRate)
 bool SerialReceiverPort::isOpen() const
 {
     return m_port.isOpen();
+}
+
+QString SerialReceiverPort::openFailureReason() const
+{
+    return m_name.isEmpty() ? QString() : portFailureReason(probeSerialPort(m_name));
 }
 
 void SerialReceiverPort::write(const QByteArray& data)

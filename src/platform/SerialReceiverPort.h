@@ -15,6 +15,7 @@ public:
 
     bool open(const QString& name, int baudRate) override;
     bool isOpen() const override;
+    QString openFailureReason() const override;
     void write(const QByteArray& data) override;
     QByteArray read(int maxBytes) override;
     void close() override;
@@ -26,6 +27,8 @@ private:
     [[noreturn]] void fail();
 
     QSerialPort m_port;
+    // As last given to open.
+    QString m_name;
     // Input taken in while a write waited, older than anything the port still holds.
     QByteArray m_heldInput;
 };

@@ -21,6 +21,7 @@ public:
         return opened;
     }
     bool isOpen() const override { return m_line ? m_line->isOpen() : opened; }
+    QString openFailureReason() const override { return m_line ? m_line->openFailureReason() : failureReason; }
     void write(const QByteArray& data) override
     {
         calls.append(QStringLiteral("write"));
@@ -53,6 +54,7 @@ public:
     bool opens = false;
     bool opened = false;
     QByteArray reply;
+    QString failureReason;
     QList<QByteArray> written;
     QStringList calls;
     int closes = 0;

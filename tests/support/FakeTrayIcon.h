@@ -56,8 +56,16 @@ public:
             mainWindow->show();
         }
     }
+    bool isDocked() const override { return iconDocked; }
+    // A notification area appears and takes the icon.
+    void dock()
+    {
+        iconDocked = true;
+        emit docked();
+    }
 
     QIcon icon;
+    bool iconDocked = true;
     bool iconVisible = false;
     QString hint;
     QList<Balloon> balloons;

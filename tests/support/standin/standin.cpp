@@ -1,6 +1,8 @@
 // A stand-in navigation program: records the arguments it was given in "standin-args" beside
-// itself (each followed by a NUL), stays a few seconds so it can be watched, then exits.
+// itself (each followed by a NUL), stays a few seconds so it can be watched (6, or
+// STANDIN_SECONDS), then leaves "standin-done" beside itself and exits.
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -19,6 +21,8 @@ int main(int argc, char* argv[])
             record << argv[i] << '\0';
         }
     }
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+    const char* seconds = std::getenv("STANDIN_SECONDS");
+    std::this_thread::sleep_for(std::chrono::seconds(seconds ? std::atoi(seconds) : 6));
+    std::ofstream(folder + "standin-done") << "done";
     return 0;
 }
