@@ -3,14 +3,17 @@
 #include <memory>
 #include <utility>
 
+#include <QHash>
 #include <QWidget>
 
 #include "configurator/CommandListEditor.h"
+#include "platform/SerialPortList.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsSchema.h"
 
 class ProgramIcon;
 class Prompts;
+class QComboBox;
 class SerialPortNames;
 
 namespace Configurator {
@@ -73,6 +76,7 @@ signals:
     void endRequested();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -80,6 +84,8 @@ private:
     // The [Settings] keys with the control that shows each, in the order they are read and written.
     QList<std::pair<const SettingsSchema::Setting*, QWidget*>> settingControls() const;
     void loadSettings();
+    void selectStored(QComboBox* list, const QString& stored);
+    QString chosenText(const QComboBox* list) const;
     void saveSettings();
     void appendApplication(const QString& name, const QString& path, const QString& parameters);
     void SelectApplicationAccepted(const QString& name, const QString& path, const QString& parameters);
@@ -90,6 +96,9 @@ private:
     ProgramIcon& m_programIcon;
     QString m_settingsPath;
     SettingsFile m_settings;
+    QList<SerialPortEntry> m_ports;
+    // For each drop-down list, the item that shows the stored text and that text as it was stored.
+    QHash<const QComboBox*, std::pair<int, QString>> m_storedChoices;
     std::unique_ptr<CommandListEditor> m_sendBefore;
     std::unique_ptr<CommandListEditor> m_sendAfter;
     TSelectApplication* SelectApplication = nullptr;

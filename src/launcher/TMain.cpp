@@ -10,10 +10,10 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
-#include "desktop/Prompts.h"
+#include "desktop/ApplicationIcon.h"
 #include "desktop/ProgramIcon.h"
+#include "desktop/Prompts.h"
 #include "desktop/WindowFont.h"
-#include "desktopshell/ApplicationIcon.h"
 #include "desktopshell/ShellOpen.h"
 #include "desktopshell/TrayIcon.h"
 #include "desktopshell/WindowFrame.h"
@@ -349,8 +349,7 @@ void TMain::BuildChooser()
             return;
         }
         const QIcon icon = m_services.icons.iconFor(path, ChooserRows::IconEdge);
-        ui->ScrollBox->addRow(textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).name()),
-                              icon);
+        ui->ScrollBox->addRow(textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).name()), icon);
     }
 }
 
