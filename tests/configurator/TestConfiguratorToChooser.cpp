@@ -5,6 +5,7 @@
 
 #include "ConfiguratorFixture.h"
 #include "desktop/ProgramIcon.h"
+#include "desktop/WindowFont.h"
 #include "support/LauncherHarness.h"
 #include "support/PeFixture.h"
 
@@ -18,6 +19,7 @@ class TestConfiguratorToChooser final : public QObject
 
 private slots:
     void chooserShowsSavedProgramsInRowOrder();
+    void captionsFitTheirControls();
 };
 
 void TestConfiguratorToChooser::chooserShowsSavedProgramsInRowOrder()
@@ -70,6 +72,22 @@ void TestConfiguratorToChooser::chooserShowsSavedProgramsInRowOrder()
     const auto* zetaIcon = chooser.findChild<QPushButton*>(u"ChooserButton0"_s)->parentWidget()->findChild<QLabel*>();
     QVERIFY(zetaIcon);
     QCOMPARE(zetaIcon->pixmap().toImage().pixelColor(16, 16), QColor(Qt::red));
+}
+
+void TestConfiguratorToChooser::captionsFitTheirControls()
+{
+    ConfiguratorFixture configurator;
+    configurator.open();
+    QCOMPARE(clippedCaptions(configurator.window.get()), QStringList());
+    QVERIFY(configurator.withDialog("ApplicationAdd", [&] {
+        QCOMPARE(clippedCaptions(configurator.dialog()), QStringList());
+    }));
+
+    LauncherHarness launcher;
+    Launcher::TMain& chooser = launcher.create();
+    chooser.FormCreate();
+    QVERIFY(chooser.showMainWindow());
+    QVERIFY(!clippedCaptions(&chooser).contains(u"TopText"_s));
 }
 
 QTEST_MAIN(TestConfiguratorToChooser)

@@ -61,11 +61,12 @@ shot window
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 
-# A drop-down list of the configurator is open.
+# A drop-down list of the configurator is open: a window of its own that the window manager does
+# not manage.
 list_open() {
     local window
     for window in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
-        xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_COMBO && return 0
+        xwininfo -id "$window" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
     done
     return 1
 }
