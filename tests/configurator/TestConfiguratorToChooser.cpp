@@ -79,11 +79,14 @@ void TestConfiguratorToChooser::captionsFitTheirControls()
     ConfiguratorFixture configurator;
     configurator.open();
     QCOMPARE(clippedCaptions(configurator.window.get()), QStringList());
-    QVERIFY(configurator.withDialog("ApplicationAdd", [&] {
-        QCOMPARE(clippedCaptions(configurator.dialog()), QStringList());
-    }));
+    QVERIFY(configurator.withDialog("ApplicationAdd",
+                                    [&] { QCOMPARE(clippedCaptions(configurator.dialog()), QStringList()); }));
 
     LauncherHarness launcher;
+    launcher.writeSettings(
+        "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\n[Application]\r\nCount=2\r\nName[0]=Jeden\r\nPath[0]="
+        + launcher.program(u"jeden"_s).toUtf8() + "\r\nName[1]=Dwa\r\nPath[1]=" + launcher.program(u"dwa"_s).toUtf8()
+        + "\r\n");
     Launcher::TMain& chooser = launcher.create();
     chooser.FormCreate();
     QVERIFY(chooser.showMainWindow());
