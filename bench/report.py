@@ -7,6 +7,7 @@ from pathlib import Path
 
 results = Path(sys.argv[1])
 repetitions = sys.argv[2]
+startup_rounds = sys.argv[3] if len(sys.argv) > 3 else repetitions
 rows = []
 
 
@@ -85,27 +86,43 @@ if "launcher_cpu_ns" in watch:
         f"{ours_kib / bare_kib:.2f}×", "≤ 1.2×", ours_kib / bare_kib <= 1.2)
     if watch.get("launcher_ended") != "yes":
         row("launcher ends after the program", "did not end", "", "", "", "ends", False)
-else:
+elif (results / "watch.txt").exists():
     row("launcher watching", "not measured: the launcher ended before the watch", "", "", "", "", None)
 
+# startup.txt: "round program mapped [painted]" in microseconds, -1 for what was not seen.
 startup = {}
 if (results / "startup.txt").exists():
     for line in (results / "startup.txt").read_text().split("\n"):
         parts = line.split()
-        if len(parts) == 2 and int(parts[1]) > 0:
-            startup.setdefault(parts[0], []).append(int(parts[1]))
-bare = statistics.median(startup["bare"]) if "bare" in startup else None
-for kind, what, target, limit in (
-    ("chooser", "start-up to the chooser shown (Xvfb)", "≤ 1.3×", 1.3),
-    ("tray", "start-up to the tray icon shown (Xvfb, trayer)", "—", None),
+        if len(parts) < 3:
+            continue
+        for figure, value in zip(("mapped", "painted"), parts[2:]):
+            if int(value) > 0:
+                startup.setdefault((parts[1], figure), {})[parts[0]] = int(value)
+for ours, peer, figure, what, peer_label, limit in (
+    ("chooser", "bare", "mapped", "start-up to the chooser mapped (Xvfb)", "bare Qt window mapped", 1.1),
+    ("chooser", "bare", "painted", "start-up to the chooser painted (Xvfb)", "bare Qt window painted", 1.2),
+    ("chooser", "bare-text", "painted", "start-up to the chooser painted (Xvfb)", "bare Qt window with a line of text painted",
+     None),
+    ("tray", "bare-tray", "mapped", "start-up to the tray icon shown (Xvfb, trayer)", "bare Qt tray icon shown", 1.1),
+    ("tray", "bare", "mapped", "start-up to the tray icon shown (Xvfb, trayer)", "bare Qt window mapped", None),
+    ("configurator", "bare", "mapped", "start-up to the configurator mapped (Xvfb)", "bare Qt window mapped", 1.2),
+    ("configurator", "bare", "painted", "start-up to the configurator painted (Xvfb)", "bare Qt window painted",
+     1.2),
+    ("configurator", "bare-text", "painted", "start-up to the configurator painted (Xvfb)",
+     "bare Qt window with a line of text painted", None),
 ):
-    if kind in startup and bare:
-        ours = statistics.median(startup[kind])
-        row(what, ms(ours), "bare Qt window shown", ms(bare), f"{ours / bare:.2f}×", target,
-            None if limit is None else ours / bare <= limit)
-    else:
-        row(what, "not measured: no window of the launcher appeared", "bare Qt window shown",
-            ms(bare) if bare else "—", "", target, None)
+    target = "—" if limit is None else f"≤ {limit}×"
+    mine = startup.get((ours, figure), {})
+    theirs = startup.get((peer, figure), {})
+    # The machine's load drifts: each round's pair is compared, and the median of those ratios shown.
+    rounds = sorted(set(mine) & set(theirs))
+    if not rounds:
+        row(what, "not measured: no window appeared", peer_label, "—", "", target, None)
+        continue
+    ratio = statistics.median(mine[r] / theirs[r] for r in rounds)
+    row(what, ms(statistics.median(mine.values())), peer_label, ms(statistics.median(theirs.values())),
+        f"{ratio:.2f}×", target, None if limit is None else ratio <= limit)
 
 if (results / "settings.json").exists():
     settings = medians(results / "settings.json")
@@ -129,8 +146,9 @@ if (results / "settings.json").exists():
         row(f"configurator {ours_name.split('_')[0]} {how}, full file ({size} bytes)", ms(ours), peer_label, ms(theirs),
             f"{ours / theirs:.0f}×", f"≤ {limit // 1000} ms", ours <= limit)
 
-print(f"Medians of {repetitions} repetitions, measured together in one run. Scans: CPU time (user + system, a\n"
-      "poll's own and that of the program it starts); the rest: wall-clock time.\n")
+print(f"Medians of {repetitions} repetitions ({startup_rounds} rounds for start-up), measured together in one run.\n"
+      "Scans: CPU time (user + system, a poll's own and that of the program it starts); the rest: wall-clock\n"
+      "time. Start-up: each round starts every program once; its ratio is the median of the rounds' ratios.\n")
 print("| measure | Trovenix | against | peer | ratio | target | met |")
 print("|---|---|---|---|---|---|---|")
 print("\n".join(rows))

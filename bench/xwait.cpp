@@ -1,16 +1,18 @@
 // Starts a program on the X display of $DISPLAY and prints the microseconds until the server saw
-// its first window: a top-level window mapped ("window"), or its icon docked and mapped in the
-// notification area ("tray"). Ends the program afterwards. Prints -1 when the program ends, or
-// 30 s pass, without it.
+// its first window: a top-level window mapped, then its content first drawn ("window": two
+// numbers, mapped and painted), or its icon docked and mapped in the notification area ("tray").
+// Ends the program afterwards. Prints -1 when the program ends, or 30 s pass, without it.
 //
 //   trovenix_bench_xwait window|tray PROGRAM [ARGUMENT...]
 
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -60,6 +62,12 @@ bool waitForEvent(Display* display, Clock::time_point deadline, pid_t child, boo
     return true;
 }
 
+// A window may be gone by the time it is asked about: that answer is no error here.
+int ignoreErrors(Display*, XErrorEvent*)
+{
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -76,6 +84,13 @@ int main(int argc, char** argv)
     }
     const Window root = DefaultRootWindow(display);
     const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    int damageEvent = 0;
+    int damageError = 0;
+    if (!tray && !XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "no DAMAGE extension\n");
+        return 2;
+    }
+    XSetErrorHandler(ignoreErrors);
     XSelectInput(display, root, SubstructureNotifyMask);
     XSync(display, False);
 
@@ -87,18 +102,42 @@ int main(int argc, char** argv)
     }
 
     const Clock::time_point deadline = start + std::chrono::seconds(30);
+    const auto since
+        = [start] { return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count(); };
     Window docked = None;
+    // Every new top-level window is watched for drawing from its start, before it is known to be
+    // the program's: the program may draw before its window's process is read.
+    std::map<Window, Damage> damages;
+    const auto watchDrawing = [&](Window window) {
+        if (!tray && damages.count(window) == 0) {
+            damages[window] = XDamageCreate(display, window, XDamageReportNonEmpty);
+            XFlush(display);
+        }
+    };
+    Window shown = None;
+    long long painted = -1;
     long long elapsed = -1;
     bool ended = false;
-    while (elapsed < 0 && waitForEvent(display, deadline, child, ended)) {
+    while ((elapsed < 0 || (!tray && painted < 0)) && waitForEvent(display, deadline, child, ended)) {
         XEvent event;
         XNextEvent(display, &event);
         bool seen = false;
-        if (!tray && event.type == MapNotify && event.xmap.event == root) {
+        if (!tray && event.type == CreateNotify && event.xcreatewindow.parent == root) {
+            watchDrawing(event.xcreatewindow.window);
+        } else if (!tray && event.type == damageEvent + XDamageNotify) {
+            const auto* damage = reinterpret_cast<const XDamageNotifyEvent*>(&event);
+            if (shown != None && damage->drawable == shown && painted < 0) {
+                painted = since();
+            }
+        } else if (!tray && elapsed < 0 && event.type == MapNotify && event.xmap.event == root) {
             XWindowAttributes attributes;
             seen = windowPid(display, event.xmap.window, pidAtom) == child
                 && XGetWindowAttributes(display, event.xmap.window, &attributes)
                 && (attributes.width > iconSide || attributes.height > iconSide);
+            if (seen) {
+                shown = event.xmap.window;
+                watchDrawing(shown);
+            }
         } else if (tray && event.type == ReparentNotify && event.xreparent.parent != root
                    && windowPid(display, event.xreparent.window, pidAtom) == child) {
             // The notification area took the icon; it is shown once the area maps it.
@@ -110,10 +149,14 @@ int main(int argc, char** argv)
             seen = true;
         }
         if (seen) {
-            elapsed = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+            elapsed = since();
         }
     }
-    std::printf("%lld\n", elapsed);
+    if (tray) {
+        std::printf("%lld\n", elapsed);
+    } else {
+        std::printf("%lld %lld\n", elapsed, painted);
+    }
 
     if (!ended) {
         kill(child, SIGTERM);
@@ -121,5 +164,5 @@ int main(int argc, char** argv)
         waitpid(child, &status, 0);
     }
     XCloseDisplay(display);
-    return elapsed < 0 ? 1 : 0;
+    return elapsed < 0 || (!tray && painted < 0) ? 1 : 0;
 }

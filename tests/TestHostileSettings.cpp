@@ -5,9 +5,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include "configurator/ConfiguratorFixture.h"
 #include "desktop/ProgramIcon.h"
 #include "desktopshell/ShellOpen.h"
+#include "settings/SettingsStorage.h"
 #include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;
@@ -23,12 +26,15 @@ private slots:
     void launcherBoundsEveryCount_data();
     void launcherBoundsEveryCount();
     void launcherCutsHugeAndNulValues();
+    void launcherAsksWhenTheFileIsAFolder_data();
     void launcherAsksWhenTheFileIsAFolder();
     void configuratorBoundsEveryCount_data();
     void configuratorBoundsEveryCount();
     void configuratorCutsHugeAndNulValues();
+    void configuratorReportsAFolderOnSave_data();
     void configuratorReportsAFolderOnSave();
     void pathAndParametersNeverReachAShell();
+    void aHugeFileIsRefused();
 };
 
 namespace {
@@ -53,6 +59,24 @@ int chooserRows(const Launcher::TMain& main)
         ++rows;
     }
     return rows;
+}
+
+// A folder, or a FIFO that an ordinary open would wait on for ever, in place of the file.
+void notAFileData()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("folder") << false;
+    QTest::newRow("FIFO") << true;
+}
+
+void makeNotAFile(const QString& path, bool fifo)
+{
+    QVERIFY(fifo ? ::mkfifo(QFile::encodeName(path).constData(), 0666) == 0 : QDir().mkdir(path));
+}
+
+bool stillNotAFile(const QString& path, bool fifo)
+{
+    return fifo ? QFileInfo(path).exists() && !QFileInfo(path).isFile() : QFileInfo(path).isDir();
 }
 
 } // namespace
@@ -117,16 +141,22 @@ void TestHostileSettings::launcherCutsHugeAndNulValues()
     QCOMPARE(h.ended(), 1);
 }
 
+void TestHostileSettings::launcherAsksWhenTheFileIsAFolder_data()
+{
+    notAFileData();
+}
+
 void TestHostileSettings::launcherAsksWhenTheFileIsAFolder()
 {
+    QFETCH(bool, fifo);
     LauncherHarness h;
-    QVERIFY(QDir(h.dir.path()).mkdir(u"Trovenix.ini"_s));
+    makeNotAFile(h.settingsPath(), fifo);
     h.prompts.answers = {Prompts::Answer::No};
     h.start();
     QCOMPARE(h.prompts.shown.size(), 1);
     QCOMPARE(h.prompts.shown[0].text, u"Nie znaleziono pliku \"Trovenix.ini\"!\rCzy uruchomić konfigurator?"_s);
     QCOMPARE(h.ended(), 1);
-    QVERIFY(QFileInfo(h.settingsPath()).isDir());
+    QVERIFY(stillNotAFile(h.settingsPath(), fifo));
 }
 
 void TestHostileSettings::configuratorBoundsEveryCount_data()
@@ -176,10 +206,16 @@ void TestHostileSettings::configuratorCutsHugeAndNulValues()
     QVERIFY(saved.contains("Parameters[0]=\r\n"));
 }
 
+void TestHostileSettings::configuratorReportsAFolderOnSave_data()
+{
+    notAFileData();
+}
+
 void TestHostileSettings::configuratorReportsAFolderOnSave()
 {
+    QFETCH(bool, fifo);
     ConfiguratorFixture f;
-    QVERIFY(QDir(f.dir.path()).mkdir(u"Trovenix.ini"_s));
+    makeNotAFile(f.iniPath(), fifo);
     f.open();
     // Nothing readable: the configurator's own defaults.
     QCOMPARE(f.find<QSpinBox>("Interval")->value(), 5);
@@ -187,7 +223,7 @@ void TestHostileSettings::configuratorReportsAFolderOnSave()
     QCOMPARE(f.prompts.shown.size(), 1);
     QCOMPARE(f.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(f.iniPath()) + u'.');
     QCOMPARE(f.ended->count(), 0);
-    QVERIFY(QFileInfo(f.iniPath()).isDir());
+    QVERIFY(stillNotAFile(f.iniPath(), fifo));
 }
 
 void TestHostileSettings::pathAndParametersNeverReachAShell()
@@ -229,6 +265,29 @@ void TestHostileSettings::pathAndParametersNeverReachAShell()
     QVERIFY(!QFile::exists(h.folder() + u"pwned"_s));
     QVERIFY(!QFile::exists(u"pwned"_s));
     QVERIFY2(h.prompts.shown.isEmpty(), qPrintable(h.prompts.shown.value(0).text));
+}
+
+void TestHostileSettings::aHugeFileIsRefused()
+{
+    // Sparse: huge to a reader, nothing on the disk. Both programs say which file, and neither
+    // tries to take it in.
+    const auto makeHuge = [](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.resize(SettingsStorage::MaxFileSize + 1);
+    };
+    {
+        LauncherHarness h;
+        QVERIFY(makeHuge(h.settingsPath()));
+        h.start();
+        QVERIFY(!h.prompts.shown.isEmpty());
+        QCOMPARE(h.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(h.settingsPath()) + u'.');
+    }
+    ConfiguratorFixture f;
+    QVERIFY(makeHuge(f.iniPath()));
+    f.open();
+    QCOMPARE(f.prompts.shown.size(), 1);
+    QCOMPARE(f.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(f.iniPath()) + u'.');
+    QCOMPARE(QFileInfo(f.iniPath()).size(), SettingsStorage::MaxFileSize + 1);
 }
 
 QTEST_MAIN(TestHostileSettings)

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <optional>
+
 #include "desktop/ProgramIcon.h"
 #include "platform/PeIconReader.h"
 #include "support/PeFixture.h"
@@ -55,9 +57,12 @@ private slots:
     void tellsWindowsFilesApart_data();
     void tellsWindowsFilesApart();
     void desktopThemeIconForNativePrograms();
+    void desktopIconLookup_data();
+    void desktopIconLookup();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
+    void writeIcon(const QString& name, QColor colour);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -75,6 +80,14 @@ QString TestProgramIcon::write(const QString& name, const QByteArray& bytes)
         qFatal("cannot write fixture");
     }
     return path;
+}
+
+void TestProgramIcon::writeIcon(const QString& name, QColor colour)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(m_dir->filePath(name)).path()));
+    QImage image(24, 24, QImage::Format_ARGB32);
+    image.fill(colour);
+    QVERIFY(image.save(m_dir->filePath(name)));
 }
 
 void TestProgramIcon::picksTheImageThatFits_data()
@@ -292,6 +305,80 @@ void TestProgramIcon::desktopThemeIconForNativePrograms()
     QVERIFY(!noteHasIcon);
     QVERIFY(!windowsHasIcon);
     QVERIFY(!unknownHasIcon);
+}
+
+void TestProgramIcon::desktopIconLookup_data()
+{
+    // Under m_dir: the icon folders icons/ and icons2/ with the themes "test" (current) and
+    // hicolor, and the data folder share/.
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("decoy");
+    QTest::addColumn<int>("size");
+
+    QTest::newRow("exact size") << u"icons/hicolor/32x32/apps/navtool.png"_s
+                                << u"icons/hicolor/48x48/apps/navtool.png"_s << 32;
+    QTest::newRow("exact size at 16") << u"icons/hicolor/16x16/apps/navtool.png"_s
+                                      << u"icons/hicolor/32x32/apps/navtool.png"_s << 16;
+    QTest::newRow("nearest larger, scaled down")
+        << u"icons/hicolor/48x48/apps/navtool.png"_s << u"icons/hicolor/256x256/apps/navtool.png"_s << 32;
+    QTest::newRow("larger before smaller")
+        << u"icons/hicolor/48x48/apps/navtool.png"_s << u"icons/hicolor/24x24/apps/navtool.png"_s << 32;
+    QTest::newRow("only smaller, scaled up") << u"icons/hicolor/16x16/apps/navtool.png"_s << QString() << 32;
+    QTest::newRow("current theme before hicolor")
+        << u"icons/test/32x32/apps/navtool.png"_s << u"icons2/hicolor/32x32/apps/navtool.png"_s << 32;
+    QTest::newRow("exact size in hicolor before another size in the theme")
+        << u"icons/hicolor/32x32/apps/navtool.png"_s << u"icons/test/48x48/apps/navtool.png"_s << 32;
+    QTest::newRow("second icon folder") << u"icons2/hicolor/32x32/apps/navtool.png"_s << QString() << 32;
+    QTest::newRow("theme before pixmaps")
+        << u"icons/hicolor/16x16/apps/navtool.png"_s << u"share/pixmaps/navtool.png"_s << 32;
+    QTest::newRow("pixmaps of a data folder") << u"share/pixmaps/navtool.png"_s << QString() << 32;
+    QTest::newRow("xpm in pixmaps") << u"share/pixmaps/navtool.xpm"_s << QString() << 16;
+    QTest::newRow("not a program's icon") << QString() << u"icons/hicolor/32x32/mimetypes/navtool.png"_s << 32;
+    QTest::newRow("another program's icon") << QString() << u"icons/hicolor/32x32/apps/navtool2.png"_s << 32;
+    QTest::newRow("theme that is not current") << QString() << u"icons/other/32x32/apps/navtool.png"_s << 32;
+}
+
+void TestProgramIcon::desktopIconLookup()
+{
+    QFETCH(QString, icon);
+    QFETCH(QString, decoy);
+    QFETCH(int, size);
+
+    if (!icon.isEmpty()) {
+        writeIcon(icon, Qt::magenta);
+    }
+    if (!decoy.isEmpty()) {
+        writeIcon(decoy, Qt::cyan);
+    }
+    const QString program = write(u"navtool"_s, "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    const auto keep = [](const char* name) {
+        return qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name)) : std::nullopt;
+    };
+    const auto restore = [](const char* name, const std::optional<QByteArray>& value) {
+        value ? qputenv(name, *value) : qunsetenv(name);
+    };
+    const std::optional<QByteArray> dataDirs = keep("XDG_DATA_DIRS");
+    const std::optional<QByteArray> dataHome = keep("XDG_DATA_HOME");
+    QIcon::setThemeSearchPaths({m_dir->filePath(u"icons"_s), m_dir->filePath(u"icons2"_s)});
+    QIcon::setThemeName(u"test"_s);
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(m_dir->filePath(u"share"_s)));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir->filePath(u"home"_s)));
+    const QIcon found = FileProgramIcon().iconFor(program, size);
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(themeName);
+    restore("XDG_DATA_DIRS", dataDirs);
+    restore("XDG_DATA_HOME", dataHome);
+
+    if (icon.isEmpty()) {
+        QVERIFY(found.isNull());
+        return;
+    }
+    QCOMPARE(found.availableSizes(), QList<QSize> {QSize(size, size)});
+    QCOMPARE(centreColour(found, size), QColor(Qt::magenta));
 }
 
 QTEST_MAIN(TestProgramIcon)

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -18,6 +19,8 @@
 #include "settings/SettingsError.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsSchema.h"
+#include "settings/SettingsStorage.h"
 #include "settings/TextCodec.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -63,6 +66,17 @@ template<std::size_t Size> QByteArray literal(const char (&text)[Size])
     return QByteArray(text, Size - 1);
 }
 
+// The operation throws the settings file's error with that text.
+void expectError(const QString& expected, const std::function<void()>& operation)
+{
+    try {
+        operation();
+        QFAIL("no error");
+    } catch (const SettingsError& error) {
+        QCOMPARE(error.text(), expected);
+    }
+}
+
 QStringList entriesBeside(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -90,6 +104,7 @@ private slots:
 
     void numbersAndBooleans_data();
     void numbersAndBooleans();
+    void schemaDefaults();
     void parseInteger_data();
     void parseInteger();
 
@@ -100,9 +115,17 @@ private slots:
     void failedWriteNamesTheFile_data();
     void failedWriteNamesTheFile();
     void readOnlyForOwnerOnly();
+    void inPlaceWhereNoNewFile();
+    void writeThroughDanglingLink();
+    void notARegularFile();
+    void fileTooLarge();
+    void noEditIsLost();
+    void lockNotHadIsAWriteError();
 
     void textCodec_data();
     void textCodec();
+    void longValueCut_data();
+    void longValueCut();
 
     void powerCut();
 
@@ -287,6 +310,13 @@ void TestSettingsFile::writeSequence_data()
     QTest::newRow("junk and NULs before the first section are kept")
         << literal("\0x\r\n\r\n[S]\r\nk=1\r\n") << Steps {write("S", "k", "2"), write("T", "k", "3")}
         << literal("\0x\r\n\r\n[S]\r\nk=2\r\n[T]\r\nk=3\r\n");
+    QTest::newRow("a line break never reaches the file: only the first line is written")
+        << QByteArray("[S]\r\nk=1\r\n")
+        << Steps {write("S", "k", "AT+ON\r\nAT+MODE=2"),
+                  write("S", "n", "Nav\n[Window 1024x768]\nLeft=-4000"),
+                  write("S\r[T]", "m\n=x", "a\rb"),
+                  write("\nU", "\rk", "\n")}
+        << QByteArray("[S]\r\nk=AT+ON\r\nn=Nav\r\nm=a\r\n[]\r\n=\r\n");
     QTest::newRow("erase keeps comments and blank lines")
         << QByteArray(";c0\r\n[S]\r\n;c1\r\n\r\nk=v\r\njunk\r\n[T]\r\n;c2\r\n") << Steps {erase("s"), erase("T")}
         << QByteArray(";c0\r\n;c1\r\n\r\n;c2\r\n");
@@ -424,6 +454,36 @@ void TestSettingsFile::numbersAndBooleans()
     QCOMPARE(settings.readBool(Settings, CR, ConfiguratorDefaults::CR), configurator);
 }
 
+void TestSettingsFile::schemaDefaults()
+{
+    // What each program reads from a file that holds none of the keys.
+    using namespace SettingsSchema;
+    writeBytes(m_path, "[Settings]\r\n");
+    const SettingsFile file(m_path);
+    QCOMPARE(SettingsSection.size(), std::size_t(9));
+    for (const bool launcher : {true, false}) {
+        const Program program = launcher ? Launcher : Configurator;
+        for (const Setting* flag : {&RS232Connect, &CR, &LF, &SendBefore, &StartApplication, &SendAfter}) {
+            QVERIFY2(readBool(file, *flag, program) == !launcher, flag->key.constData());
+        }
+        QCOMPARE(SettingsSchema::readString(file, RS232Port, program), launcher ? QByteArray("COM1") : QByteArray());
+        QCOMPARE(SettingsSchema::readString(file, RS232BaudRate, program), QByteArray("9600"));
+        QCOMPARE(readInteger(file, Interval, program), 5);
+    }
+    QCOMPARE(readInteger(file, ApplicationCount, Launcher), 0);
+    const QList<int> geometry = {readInteger(file, "Window 800x600", Left, Launcher),
+                                 readInteger(file, "Window 800x600", Top, Launcher),
+                                 readInteger(file, "Window 800x600", Width, Launcher),
+                                 readInteger(file, "Window 800x600", Height, Launcher)};
+    QCOMPARE(geometry, (QList<int> {0, 0, 240, 200}));
+
+    writeBytes(m_path, "[Application]\r\nName[1]=Mapa\r\nPath[1]=/opt/mapa\r\nParameters[1]=-f\r\n");
+    const ProgramEntry entry(file, 1);
+    QCOMPARE(entry.read(), (SettingsKeys::ApplicationEntry {"Mapa", "/opt/mapa", "-f"}));
+    QCOMPARE(entry.path(), QByteArray("/opt/mapa"));
+    QCOMPARE(ProgramEntry(file, 0).read(), SettingsKeys::ApplicationEntry {});
+}
+
 void TestSettingsFile::parseInteger_data()
 {
     QTest::addColumn<QByteArray>("text");
@@ -529,19 +589,21 @@ void TestSettingsFile::failedWriteNamesTheFile_data()
     // Each of these fails for root as well: root ignores permission bits, but a file or folder
     // without any write bit is read-only by our own rule, as the read-only attribute is on Windows.
     QTest::addColumn<QString>("relativePath");
-    QTest::addColumn<QString>("readOnly"); // made read-only after the fixture is written
+    QTest::addColumn<QStringList>("readOnly"); // made read-only after the fixture is written
 
-    QTest::newRow("missing folder") << u"missing/Trovenix.ini"_s << QString();
-    QTest::newRow("folder is a file") << u"plain/Trovenix.ini"_s << QString();
-    QTest::newRow("path is a folder") << u"folder"_s << QString();
-    QTest::newRow("read-only file") << u"Trovenix.ini"_s << u"Trovenix.ini"_s;
-    QTest::newRow("read-only folder") << u"locked/Trovenix.ini"_s << u"locked"_s;
+    QTest::newRow("missing folder") << u"missing/Trovenix.ini"_s << QStringList();
+    QTest::newRow("folder is a file") << u"plain/Trovenix.ini"_s << QStringList();
+    QTest::newRow("path is a folder") << u"folder"_s << QStringList();
+    QTest::newRow("read-only file") << u"Trovenix.ini"_s << QStringList {u"Trovenix.ini"_s};
+    // A writable file in a read-only folder is written in place (inPlaceWhereNoNewFile).
+    QTest::newRow("read-only file in a read-only folder")
+        << u"locked/Trovenix.ini"_s << QStringList {u"locked/Trovenix.ini"_s, u"locked"_s};
 }
 
 void TestSettingsFile::failedWriteNamesTheFile()
 {
     QFETCH(QString, relativePath);
-    QFETCH(QString, readOnly);
+    QFETCH(QStringList, readOnly);
 
     const QDir dir(m_dir->path());
     writeBytes(dir.filePath(u"plain"_s), "x");
@@ -550,21 +612,14 @@ void TestSettingsFile::failedWriteNamesTheFile()
     const QByteArray fixture = "[S]\r\nk=1\r\n";
     writeBytes(dir.filePath(u"locked/Trovenix.ini"_s), fixture);
     writeBytes(m_path, fixture);
-    if (!readOnly.isEmpty()) {
-        QVERIFY(::chmod(QFile::encodeName(dir.filePath(readOnly)).constData(), 0555) == 0);
+    for (const QString& name : readOnly) {
+        QVERIFY(::chmod(QFile::encodeName(dir.filePath(name)).constData(), 0555) == 0);
     }
 
     const QString path = dir.filePath(relativePath);
     const QString expected = u"Unable to write to "_s + QDir::toNativeSeparators(path);
     SettingsFile settings(path);
-    const auto expectFailure = [&](const std::function<void()>& operation) {
-        try {
-            operation();
-            QFAIL("no error");
-        } catch (const SettingsError& error) {
-            QCOMPARE(error.text(), expected);
-        }
-    };
+    const auto expectFailure = [&](const std::function<void()>& operation) { expectError(expected, operation); };
     expectFailure([&] { settings.writeString("S", "k", "2"); });
     expectFailure([&] { settings.writeString("S", "n", "2"); });
     expectFailure([&] { settings.eraseSection("S"); });
@@ -574,7 +629,7 @@ void TestSettingsFile::failedWriteNamesTheFile()
         batch.commit();
     });
 
-    if (readOnly == u"Trovenix.ini"_s) {
+    if (readOnly.contains(u"Trovenix.ini"_s)) {
         QCOMPARE(readBytes(path), fixture);
     }
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"locked"_s)).constData(), 0755) == 0);
@@ -596,6 +651,137 @@ void TestSettingsFile::readOnlyForOwnerOnly()
     QVERIFY(::chmod(QFile::encodeName(m_path).constData(), 0266) == 0);
     QCOMPARE(settings.readString("S", "k", "unreadable"), QByteArray("unreadable"));
     QVERIFY_THROWS_EXCEPTION(SettingsError, settings.writeString("S", "k", "2"));
+}
+
+void TestSettingsFile::inPlaceWhereNoNewFile()
+{
+    // The folder refuses a new file, the file itself may be written: it is written in place,
+    // whole, keeping its mode, and nothing is left beside it.
+    const QDir dir(m_dir->path());
+    QVERIFY(dir.mkpath(u"locked"_s));
+    const QString path = dir.filePath(u"locked/Trovenix.ini"_s);
+    writeBytes(path, "[S]\r\nk=1\r\n" + QByteArray(5000, ';') + "\r\n");
+    const QByteArray name = QFile::encodeName(path);
+    QVERIFY(::chmod(name.constData(), 0606) == 0);
+    struct stat before;
+    QVERIFY(::stat(name.constData(), &before) == 0);
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"locked"_s)).constData(), 0555) == 0);
+
+    SettingsFile settings(path);
+    settings.writeString("S", "k", "2");
+    settings.eraseSection("S");
+    {
+        SettingsBatch batch(settings);
+        settings.writeString("T", "n", "3");
+        batch.commit();
+    }
+    QCOMPARE(readBytes(path), QByteArray(5000, ';') + "\r\n[T]\r\nn=3\r\n");
+    struct stat after;
+    QVERIFY(::stat(name.constData(), &after) == 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode & 07777, mode_t(0606));
+    QCOMPARE(entriesBeside(dir.filePath(u"locked"_s)), QStringList {u"Trovenix.ini"_s});
+    QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"locked"_s)).constData(), 0755) == 0);
+}
+
+void TestSettingsFile::writeThroughDanglingLink()
+{
+    // The target is created and the link kept, for an absolute and a relative link.
+    const QDir dir(m_dir->path());
+    QVERIFY(dir.mkpath(u"real"_s));
+    QVERIFY(
+        ::symlink(QFile::encodeName(dir.filePath(u"real/a.ini"_s)).constData(), QFile::encodeName(m_path).constData())
+        == 0);
+    const QString relative = dir.filePath(u"relative.ini"_s);
+    QVERIFY(::symlink("real/b.ini", QFile::encodeName(relative).constData()) == 0);
+
+    SettingsFile(m_path).writeString("S", "k", "1");
+    SettingsFile(relative).writeString("S", "k", "2");
+    QVERIFY(QFileInfo(m_path).isSymLink());
+    QVERIFY(QFileInfo(relative).isSymLink());
+    QCOMPARE(readBytes(dir.filePath(u"real/a.ini"_s)), QByteArray("[S]\r\nk=1\r\n"));
+    QCOMPARE(readBytes(dir.filePath(u"real/b.ini"_s)), QByteArray("[S]\r\nk=2\r\n"));
+    QCOMPARE(SettingsFile(relative).readString("S", "k", ""), QByteArray("2"));
+}
+
+void TestSettingsFile::notARegularFile()
+{
+    // A FIFO nobody writes would block an ordinary open for ever; a device is no settings file.
+    QVERIFY(::mkfifo(QFile::encodeName(m_path).constData(), 0666) == 0);
+    const QString device = m_dir->filePath(u"device.ini"_s);
+    QVERIFY(QFile::link(u"/dev/zero"_s, device));
+    const QString linkToFifo = m_dir->filePath(u"fifo-link.ini"_s);
+    QVERIFY(QFile::link(m_path, linkToFifo));
+
+    for (const QString& path : {m_path, device, linkToFifo}) {
+        SettingsFile settings(path);
+        QCOMPARE(settings.readString("S", "k", "d"), QByteArray("d"));
+        QVERIFY_THROWS_EXCEPTION(SettingsError, settings.writeString("S", "k", "1"));
+        SettingsBatch reading(settings, SettingsBatch::Purpose::Read);
+        QCOMPARE(settings.readInteger("S", "k", 7), 7);
+    }
+    struct stat status;
+    QVERIFY(::lstat(QFile::encodeName(m_path).constData(), &status) == 0 && S_ISFIFO(status.st_mode));
+}
+
+void TestSettingsFile::fileTooLarge()
+{
+    // A sparse file: big to the reader, cheap to make.
+    writeBytes(m_path, "[S]\r\nk=1\r\n");
+    QVERIFY(::truncate(QFile::encodeName(m_path).constData(), SettingsStorage::MaxFileSize + 1) == 0);
+    const QString expected = u"Unable to write to "_s + QDir::toNativeSeparators(m_path);
+    SettingsFile settings(m_path);
+    const auto expectRefused = [&](const std::function<void()>& operation) { expectError(expected, operation); };
+    expectRefused([&] { settings.readString("S", "k", ""); });
+    expectRefused([&] { settings.writeString("S", "k", "2"); });
+    expectRefused([&] {
+        SettingsBatch reading(settings, SettingsBatch::Purpose::Read);
+        settings.readBool("S", "k", false);
+    });
+    QCOMPARE(QFileInfo(m_path).size(), SettingsStorage::MaxFileSize + 1);
+
+    QVERIFY(::truncate(QFile::encodeName(m_path).constData(), SettingsStorage::MaxFileSize) == 0);
+    QCOMPARE(settings.readString("S", "k", ""), QByteArray("1"));
+}
+
+void TestSettingsFile::noEditIsLost()
+{
+    // Two other processes and this one edit the file at once, key by key: every key arrives.
+    constexpr int Count = 150;
+    QProcess first;
+    QProcess second;
+    first.start(QStringLiteral(SETTINGS_WRITER), {m_path, u"keys"_s, u"a"_s, QString::number(Count)});
+    second.start(QStringLiteral(SETTINGS_WRITER), {m_path, u"keys"_s, u"b"_s, QString::number(Count)});
+    QVERIFY(first.waitForReadyRead(10000) && second.waitForReadyRead(10000));
+    SettingsFile settings(m_path);
+    for (int i = 0; i < Count; ++i) {
+        settings.writeString("S", "c" + QByteArray::number(i), "1");
+    }
+    QVERIFY(first.waitForFinished(60000) && second.waitForFinished(60000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(second.exitCode(), 0);
+    for (const QByteArray prefix : {"a", "b", "c"}) {
+        for (int i = 0; i < Count; ++i) {
+            QVERIFY2(settings.readInteger("S", prefix + QByteArray::number(i), 0) == 1, prefix.constData());
+        }
+    }
+}
+
+void TestSettingsFile::lockNotHadIsAWriteError()
+{
+    // Another program holds the lock past the time a write waits: the write fails as any write
+    // does and changes nothing; once the lock is free, both edits stand.
+    QProcess holder;
+    holder.start(QStringLiteral(SETTINGS_WRITER),
+                 {m_path, u"hold"_s, QString::number(SettingsFile::LockTimeoutMs + 2000)});
+    QVERIFY(holder.waitForReadyRead(10000));
+    SettingsFile settings(m_path);
+    QVERIFY_THROWS_EXCEPTION(SettingsError, settings.writeString("S", "mine", "1"));
+    QVERIFY(!QFile::exists(m_path));
+    settings.writeString("S", "mine", "1"); // waits for the holder's commit
+    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(holder.exitCode(), 0);
+    QCOMPARE(readBytes(m_path), QByteArray("[S]\r\nheld=1\r\nmine=1\r\n"));
 }
 
 void TestSettingsFile::textCodec_data()
@@ -624,6 +810,36 @@ void TestSettingsFile::textCodec()
     QCOMPARE(textFromBytes(bytes), text);
     QCOMPARE(bytesFromText(text), written);
     QCOMPARE(textFromBytes(written), text);
+}
+
+void TestSettingsFile::longValueCut_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<QString>("text"); // as the cut value reads
+
+    const QByteArray l = "\xC5\x82"; // ł in UTF-8
+    const QByteArray smile = "\xF0\x9F\x98\x80";
+    QTest::newRow("UTF-8, cut inside a letter") << l.repeated(1100) << u"ł"_s.repeated(1023);
+    QTest::newRow("UTF-8, cut inside a four-byte letter") << smile.repeated(600) << u"\U0001F600"_s.repeated(511);
+    QTest::newRow("UTF-8, cut on a boundary") << "x" + l.repeated(1100) << u"x"_s + u"ł"_s.repeated(1023);
+    QTest::newRow("windows-1250") << QByteArray("\xB3").repeated(3000) << u"ł"_s.repeated(2047);
+    // "Ó£" reads as UTF-8 on its own; the whole value does not, for the ł far behind the cut.
+    QTest::newRow("windows-1250 that reads as UTF-8 before the cut")
+        << QByteArray(2000, 'a') + "\xD3\xA3" + QByteArray(100, 'b') + "\xB3" << QString(2000, u'a') + u"Ó"_s;
+    QTest::newRow("ASCII") << QByteArray(3000, 'a') << QString(2047, u'a');
+}
+
+void TestSettingsFile::longValueCut()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(QString, text);
+
+    writeBytes(m_path, "[S]\r\nk=" + value + "\r\n");
+    const QByteArray read = SettingsFile(m_path).readString("S", "k", "");
+    QVERIFY(value.startsWith(read));
+    QCOMPARE(textFromBytes(read), text);
+    // A long default is cut the same way.
+    QCOMPARE(textFromBytes(SettingsFile(m_path).readString("S", "none", value)), text);
 }
 
 void TestSettingsFile::powerCut()

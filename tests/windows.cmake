@@ -5,3 +5,10 @@ add_test(NAME TestWindowsSystem
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run-under-wine.sh ${CMAKE_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/windows ${TROVENIX_WERROR})
 set_tests_properties(TestWindowsSystem PROPERTIES TIMEOUT 600)
+
+# The Windows release: scripts/build-windows makes the zip, and both programs run from it under
+# Wine on a private X server. Skipped, loudly, only when the Qt for Windows archive is missing.
+add_test(NAME TestWindowsRelease
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/release-under-wine.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(TestWindowsRelease PROPERTIES
+    TIMEOUT 1800 SKIP_RETURN_CODE 77 LABELS desktop ENVIRONMENT "TROVENIX_WERROR=${TROVENIX_WERROR}")

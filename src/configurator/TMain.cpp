@@ -18,7 +18,7 @@
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
-#include "settings/SettingsError.h"
+#include "settings/UserError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
@@ -146,18 +146,27 @@ TMain::~TMain() = default;
 
 void TMain::FormCreate()
 {
+    guarded([this] { loadSettings(); });
+}
+
+bool TMain::guarded(const std::function<void()>& action)
+{
     try {
-        loadSettings();
-    } catch (const SettingsError& error) {
+        action();
+        return true;
+    } catch (const UserError& error) {
         m_prompts.showUnexpectedError(error.text(), ApplicationTitle);
+    } catch (const std::exception& error) {
+        m_prompts.showUnexpectedError(QString::fromUtf8(error.what()), ApplicationTitle);
     }
+    return false;
 }
 
 void TMain::loadSettings()
 {
     m_settings.open(m_settingsPath);
     // Reads only: the file is read once and the batch is dropped unused.
-    const SettingsBatch reading(m_settings);
+    const SettingsBatch reading(m_settings, SettingsBatch::Purpose::Read);
 
     for (const auto& [setting, control] : settingControls()) {
         if (auto* box = qobject_cast<QCheckBox*>(control)) {
@@ -256,10 +265,7 @@ void TMain::OKClick()
 {
     // A number typed out of range is brought to the nearest bound, as leaving the box would do.
     ui->Interval->interpretText();
-    try {
-        saveSettings();
-    } catch (const SettingsError& error) {
-        m_prompts.showUnexpectedError(error.text(), ApplicationTitle);
+    if (!guarded([this] { saveSettings(); })) {
         return;
     }
     m_settings.release();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -83,6 +84,8 @@ protected:
 private:
     // The [Settings] keys with the control that shows each, in the order they are read and written.
     QList<std::pair<const SettingsSchema::Setting*, QWidget*>> settingControls() const;
+    // Runs action; an error it raises is shown in the unexpected-error box. False after an error.
+    bool guarded(const std::function<void()>& action);
     void loadSettings();
     void selectStored(QComboBox* list, const QString& stored);
     QString chosenText(const QComboBox* list) const;

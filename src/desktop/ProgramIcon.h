@@ -23,6 +23,7 @@ public:
 };
 
 // The icon for a file that carries none of its own. Linux: a native executable or a script takes
-// the desktop theme's icon of its base name ("navit" for /usr/bin/navit) where the theme has one.
+// the icon of its base name ("navit" for /usr/bin/navit) where desktops install programs' icons:
+// the current icon theme's and hicolor's apps folders, then the pixmaps folders.
 // Windows: none, as the system's own extraction gives none.
 QIcon desktopIconForProgram(const QString& path, int size);

@@ -37,8 +37,10 @@ ReceiverSession::ReceiverSession(
 void ReceiverSession::connect()
 {
     using namespace SettingsKeys;
-    m_portName = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
-    const int baudRate = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
+    m_portName
+        = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
+    const int baudRate
+        = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
     m_port.open(m_portName, baudRate);
 
     CommandTerminator.clear();

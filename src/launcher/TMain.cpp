@@ -288,9 +288,12 @@ void TMain::SaveWindowGeometry()
     using namespace SettingsKeys;
     const std::pair<QByteArray, int (QRect::*)() const> keys[]
         = {{Left, &QRect::left}, {Top, &QRect::top}, {Width, &QRect::width}, {Height, &QRect::height}};
+    // One locked read-edit-replace, so a configurator's save cannot land between two keys and be undone.
+    SettingsBatch batch(m_settings);
     for (const auto& [key, value] : keys) {
         m_settings.writeInteger(windowSection(), key, (m_geometry.outer().*value)());
     }
+    batch.commit();
 }
 
 void TMain::applyWindowGeometry()

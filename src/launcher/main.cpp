@@ -16,6 +16,7 @@
 
 int main(int argc, char* argv[])
 {
+    skipMissingSessionBus();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(Product::LauncherName));
     QApplication::setApplicationVersion(QString::fromLatin1(Product::Version));

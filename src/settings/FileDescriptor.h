@@ -22,6 +22,14 @@ public:
     int get() const { return m_fd; }
     bool isValid() const { return m_fd >= 0; }
 
+    // Gives the descriptor up without closing it.
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
     // Closes now, reporting what close() reports (a delayed write error shows here).
     bool close()
     {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "settings/NameText.h"
+#include "settings/TextCodec.h"
 
 namespace IniText {
 
@@ -258,17 +259,22 @@ QByteArray defaultValue(const QByteArray& value)
 
 QByteArray setValue(const QByteArray& text, const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
+    // A line break would end the entry there and make what follows a line of its own: a pasted
+    // "Nav\n[Window 1024x768]\nLeft=-4000" would add a section and a key nobody wrote, and a
+    // command would be split in two. Whatever a caller passes, only its first line is written, as a
+    // single-line edit box on Windows keeps only the first line of a pasted text.
     const QByteArray& data = text;
-    const QByteArray wantedSection = stripSpaces(section);
-    const QByteArray wantedKey = stripSpaces(key);
+    const QByteArray wantedSection = stripSpaces(firstLine(section));
+    const QByteArray wantedKey = stripSpaces(firstLine(key));
+    const QByteArray oneLineValue = firstLine(value);
     const Location location = locate(data, wantedSection, &wantedKey);
 
     QByteArray result;
-    result.reserve(data.size() + wantedSection.size() + wantedKey.size() + value.size() + 8);
+    result.reserve(data.size() + wantedSection.size() + wantedKey.size() + oneLineValue.size() + 8);
     if (location.keyFound) {
         // Everything up to and including '=' stays, so the key keeps the file's spelling.
         result.append(data.constData(), location.valueStart);
-        result.append(value);
+        result.append(oneLineValue);
         if (!location.entry.hasTerminator()) {
             result.append(LineBreak);
         }
@@ -279,7 +285,7 @@ QByteArray setValue(const QByteArray& text, const QByteArray& section, const QBy
         if (!location.lastContent.hasTerminator()) {
             result.append(LineBreak);
         }
-        result.append(wantedKey).append('=').append(value).append(LineBreak);
+        result.append(wantedKey).append('=').append(oneLineValue).append(LineBreak);
         result.append(data.constData() + insertAt, data.size() - insertAt);
     } else {
         result.append(data);
@@ -287,7 +293,7 @@ QByteArray setValue(const QByteArray& text, const QByteArray& section, const QBy
             result.append(LineBreak);
         }
         result.append('[').append(wantedSection).append(']').append(LineBreak);
-        result.append(wantedKey).append('=').append(value).append(LineBreak);
+        result.append(wantedKey).append('=').append(oneLineValue).append(LineBreak);
     }
     return result;
 }
@@ -318,7 +324,7 @@ std::optional<QByteArray> eraseSection(const QByteArray& text, const QByteArray&
 
 QByteArray cutValue(const QByteArray& value, qsizetype limit)
 {
-    return value.size() > limit ? value.left(limit) : value;
+    return value.left(textCut(value, limit));
 }
 
 QByteArray firstLine(const QByteArray& bytes)

@@ -23,7 +23,8 @@ std::optional<QByteArray> findValue(const QByteArray& text, const QByteArray& se
 QByteArray defaultValue(const QByteArray& value);
 
 // The text with the key set to value: the entry's value replaced, or the entry added after the
-// section's last entry, or the section added at the end.
+// section's last entry, or the section added at the end. Of each name and the value only the
+// first line is written: no caller can add a line to the file.
 QByteArray setValue(const QByteArray& text, const QByteArray& section, const QByteArray& key, const QByteArray& value);
 
 // The text without the section's header and entries (its comments and blank lines stay);
@@ -31,7 +32,7 @@ QByteArray setValue(const QByteArray& text, const QByteArray& section, const QBy
 std::optional<QByteArray> eraseSection(const QByteArray& text, const QByteArray& section);
 
 // A value cut to at most limit bytes without splitting a character and so that it is decoded the
-// way the whole value would be.
+// way the whole value would be (see textCut).
 QByteArray cutValue(const QByteArray& value, qsizetype limit = MaxValueLength);
 
 // The bytes with what follows the first line break dropped.

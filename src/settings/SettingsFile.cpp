@@ -1,7 +1,10 @@
 #include "settings/SettingsFile.h"
 
+#include <utility>
+
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "settings/IniText.h"
 #include "settings/SettingsError.h"
@@ -14,12 +17,16 @@ void SettingsFile::open(const QString& path)
     m_path = path;
     m_staleTemporariesRemoved = false;
     m_image.reset();
+    m_lock.release();
 }
 
 QByteArray
 SettingsFile::readString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const
 {
     const Image image = m_image ? *m_image : readImage();
+    if (image.state == SettingsStorage::ReadResult::TooLarge) {
+        throwWriteError();
+    }
     if (image.state == SettingsStorage::ReadResult::Read) {
         if (std::optional<QByteArray> value = IniText::findValue(image.data, section, key)) {
             return *std::move(value);
@@ -40,7 +47,9 @@ bool SettingsFile::readBool(const QByteArray& section, const QByteArray& key, bo
 
 void SettingsFile::writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value)
 {
-    store(IniText::setValue(writableContent().data, section, key, value));
+    edit([&](const Image& image) -> std::optional<QByteArray> {
+        return IniText::setValue(image.data, section, key, value);
+    });
 }
 
 void SettingsFile::writeInteger(const QByteArray& section, const QByteArray& key, int value)
@@ -55,31 +64,33 @@ void SettingsFile::writeBool(const QByteArray& section, const QByteArray& key, b
 
 void SettingsFile::eraseSection(const QByteArray& section)
 {
-    const Image image = writableContent();
-    if (image.state == SettingsStorage::ReadResult::Missing) {
-        // As on Windows, erasing in a missing file leaves an empty one.
-        store(QByteArray());
-        return;
-    }
-    if (std::optional<QByteArray> result = IniText::eraseSection(image.data, section)) {
-        store(*result);
-    }
+    edit([&](const Image& image) -> std::optional<QByteArray> {
+        if (image.state == SettingsStorage::ReadResult::Missing) {
+            // As on Windows, erasing in a missing file leaves an empty one.
+            return QByteArray();
+        }
+        return IniText::eraseSection(image.data, section);
+    });
 }
 
-void SettingsFile::beginBatch()
+void SettingsFile::beginBatch(bool forEditing)
 {
+    if (forEditing && !m_lock.acquire(m_path, LockTimeoutMs)) {
+        throwWriteError();
+    }
     m_image = readImage();
     m_imageChanged = false;
 }
 
 void SettingsFile::commitBatch()
 {
+    const auto unlock = qScopeGuard([this] { m_lock.release(); });
     if (!m_image) {
         return;
     }
     const Image image = std::move(*m_image);
     m_image.reset();
-    if (m_imageChanged) {
+    if (std::exchange(m_imageChanged, false)) {
         replaceFile(image.data);
     }
 }
@@ -87,6 +98,7 @@ void SettingsFile::commitBatch()
 void SettingsFile::abandonBatch()
 {
     m_image.reset();
+    m_lock.release();
 }
 
 SettingsFile::Image SettingsFile::readImage() const
@@ -96,29 +108,35 @@ SettingsFile::Image SettingsFile::readImage() const
     return image;
 }
 
-SettingsFile::Image SettingsFile::writableContent() const
+void SettingsFile::edit(const std::function<std::optional<QByteArray>(const Image&)>& change)
 {
-    Image image = m_image ? *m_image : readImage();
-    if (image.state == SettingsStorage::ReadResult::Unreadable) {
+    // A batch holds the lock already.
+    SettingsStorage::Lock lock;
+    if (!m_image && !lock.acquire(m_path, LockTimeoutMs)) {
         throwWriteError();
     }
-    return image;
-}
-
-void SettingsFile::store(const QByteArray& bytes)
-{
-    if (m_image) {
-        m_image->data = bytes;
-        m_image->state = SettingsStorage::ReadResult::Read;
-        m_imageChanged = true;
+    const Image image = m_image ? *m_image : readImage();
+    if (image.state == SettingsStorage::ReadResult::Unreadable
+        || image.state == SettingsStorage::ReadResult::TooLarge) {
+        throwWriteError();
+    }
+    std::optional<QByteArray> result = change(image);
+    if (!result) {
         return;
     }
-    replaceFile(bytes);
+    if (!m_image) {
+        replaceFile(*result);
+        return;
+    }
+    m_image->data = *std::move(result);
+    m_image->state = SettingsStorage::ReadResult::Read;
+    m_imageChanged = true;
 }
 
 void SettingsFile::release()
 {
     m_image.reset();
+    m_lock.release();
     m_path.clear();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
@@ -13,11 +14,16 @@
 // Names and values are bytes and are never re-encoded: text goes between bytes and the user
 // through TextCodec. Every read goes to the file at the moment of the call; every write re-reads
 // the file, makes exactly one edit and replaces the file atomically (written beside it, flushed,
-// renamed over it), so a power cut leaves the old file or the new one. A failed write or erase
-// throws SettingsError("Unable to write to <full path>").
+// renamed over it), so a power cut leaves the old file or the new one. Each read-edit-replace, and
+// each editing batch from its read to its commit, holds the file's advisory lock, so that one
+// program's write never undoes another's; a lock not had in LockTimeoutMs is a write error. A
+// failed write or erase, and any use of a file over SettingsStorage::MaxFileSize, throws
+// SettingsError("Unable to write to <full path>").
 class SettingsFile
 {
 public:
+    static constexpr int LockTimeoutMs = 5000;
+
     SettingsFile() = default;
     explicit SettingsFile(const QString& path) { open(path); }
 
@@ -42,7 +48,7 @@ public:
     // memory, each write by the same rules as a write to the file. The commit replaces the file
     // atomically once, so a whole save (a thousand keys) costs one flush and a power cut or a
     // failure leaves all of it or none of it. Use SettingsBatch rather than these.
-    void beginBatch();
+    void beginBatch(bool forEditing);
     void commitBatch();
     void abandonBatch();
 
@@ -55,29 +61,35 @@ private:
     };
 
     Image readImage() const;
-    // The bytes a write starts from; an unreadable file is a write error.
-    Image writableContent() const;
-    void store(const QByteArray& bytes);
+    // One read-edit-replace under the lock: change gives the new bytes, or nothing to leave the
+    // file as it is. In a batch, the held image is edited instead.
+    void edit(const std::function<std::optional<QByteArray>(const Image&)>& change);
     void replaceFile(const QByteArray& bytes);
     [[noreturn]] void throwWriteError() const;
 
     QString m_path;
     bool m_staleTemporariesRemoved = false;
-    // Held while a batch runs.
+    // Held while a batch runs, with the lock of an editing batch.
     std::optional<Image> m_image;
     bool m_imageChanged = false;
+    SettingsStorage::Lock m_lock;
 };
 
 // Reads or writes many keys as one: the file is read once when the batch begins and written once
-// by commit(); a file that cannot be read gives defaults and makes the first write throw. A batch left without a
-// commit (an error on the way) writes nothing.
+// by commit(); a file that cannot be read gives defaults and makes the first write throw. A batch
+// left without a commit (an error on the way) writes nothing.
 class SettingsBatch
 {
 public:
-    explicit SettingsBatch(SettingsFile& file)
+    enum class Purpose {
+        Edit, // holds the file's lock from the read to the commit
+        Read, // only reads: takes no lock, so it may last while a box waits for the user
+    };
+
+    explicit SettingsBatch(SettingsFile& file, Purpose purpose = Purpose::Edit)
         : m_file(file)
     {
-        m_file.beginBatch();
+        m_file.beginBatch(purpose == Purpose::Edit);
     }
     ~SettingsBatch()
     {

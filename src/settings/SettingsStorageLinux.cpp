@@ -8,11 +8,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include "settings/FileDescriptor.h"
 
@@ -57,6 +60,47 @@ void splitPath(const QByteArray& path, QByteArray& folder, QByteArray& fileName)
     fileName = path.mid(slash + 1);
 }
 
+// The file that writing path writes: links followed to their end, even when that end does not
+// exist yet, so that writing through a link keeps the link.
+QByteArray linkTarget(QByteArray path)
+{
+    // As many links as the system itself follows before it gives up.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            return path;
+        }
+        QByteArray target(PATH_MAX, Qt::Uninitialized);
+        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (length < 0 || length == target.size()) {
+            return path;
+        }
+        target.truncate(length);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            if (slash >= 0) {
+                target.prepend(path.left(slash + 1));
+            }
+        }
+        path = target;
+    }
+    return path;
+}
+
+// Overwrites the file itself: used only where no new file can take its place. Not proof against
+// a power cut mid-write, but whole and on the disk when it returns true.
+bool writeInPlace(const QByteArray& target, const QByteArray& bytes)
+{
+    FileDescriptor fd(::open(target.constData(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat status;
+    if (!fd.isValid() || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return false;
+    }
+    bool ok = ::ftruncate(fd.get(), 0) == 0 && writeAll(fd.get(), bytes.constData(), bytes.size());
+    ok = ok && ::fdatasync(fd.get()) == 0;
+    return fd.close() && ok;
+}
+
 QByteArray randomLetters()
 {
     static constexpr char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
@@ -74,7 +118,8 @@ namespace SettingsStorage {
 ReadResult readAll(const QString& path, QByteArray& bytes)
 {
     bytes.clear();
-    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK, opening a FIFO would wait for a writer, for ever.
+    FileDescriptor fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (!fd.isValid()) {
         return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unreadable;
     }
@@ -82,11 +127,18 @@ ReadResult readAll(const QString& path, QByteArray& bytes)
     if (::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
         return ReadResult::Unreadable;
     }
+    if (status.st_size > MaxFileSize) {
+        return ReadResult::TooLarge;
+    }
     // The size is a hint only: the other program may be replacing the file under us.
     bytes.resize(qsizetype(status.st_size) + 1);
     qsizetype used = 0;
     for (;;) {
         if (used == bytes.size()) {
+            if (used > MaxFileSize) {
+                bytes.clear();
+                return ReadResult::TooLarge;
+            }
             bytes.resize(bytes.size() * 2);
         }
         const ssize_t got = ::read(fd.get(), bytes.data() + used, size_t(bytes.size() - used));
@@ -108,19 +160,9 @@ ReadResult readAll(const QString& path, QByteArray& bytes)
 
 bool replace(const QString& path, const QByteArray& bytes)
 {
-    QByteArray target = QFile::encodeName(path);
+    const QByteArray target = linkTarget(QFile::encodeName(path));
     struct stat status;
-    bool exists = ::lstat(target.constData(), &status) == 0;
-    if (exists && S_ISLNK(status.st_mode)) {
-        // Replace what the link points at and keep the link.
-        char resolved[PATH_MAX];
-        if (::realpath(target.constData(), resolved) != nullptr) {
-            target = resolved;
-            exists = ::stat(target.constData(), &status) == 0;
-        } else {
-            exists = false;
-        }
-    }
+    const bool exists = ::stat(target.constData(), &status) == 0;
     if (exists && (!S_ISREG(status.st_mode) || !isWritable(target.constData(), status))) {
         return false;
     }
@@ -129,9 +171,11 @@ bool replace(const QString& path, const QByteArray& bytes)
     QByteArray fileName;
     splitPath(target, folder, fileName);
     struct stat folderStatus;
-    if (::stat(folder.constData(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode)
-        || !isWritable(folder.constData(), folderStatus)) {
+    if (::stat(folder.constData(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode)) {
         return false;
+    }
+    if (!isWritable(folder.constData(), folderStatus)) {
+        return exists && writeInPlace(target, bytes);
     }
 
     const QByteArray prefix = folder + '/' + temporaryPrefix(fileName) + QByteArray::number(::getpid()) + '.';
@@ -151,11 +195,15 @@ bool replace(const QString& path, const QByteArray& bytes)
 
     bool ok = true;
     if (exists) {
-        ok = ::fchmod(fd.get(), status.st_mode & 07777) == 0;
-        if (ok && (status.st_uid != ::geteuid() || status.st_gid != ::getegid())) {
-            // Only root can give the file back to its owner; anyone else keeps the new file.
-            [[maybe_unused]] const int ignored = ::fchown(fd.get(), status.st_uid, status.st_gid);
+        // A new file belongs to whoever writes it; where it cannot be given back to the old
+        // file's owner (only root may give files away), the old file is written in place.
+        if ((status.st_uid != ::geteuid() || status.st_gid != ::getegid())
+            && ::fchown(fd.get(), status.st_uid, status.st_gid) != 0) {
+            fd.close();
+            ::unlink(temporary.constData());
+            return writeInPlace(target, bytes);
         }
+        ok = ::fchmod(fd.get(), status.st_mode & 07777) == 0;
     }
     ok = ok && writeAll(fd.get(), bytes.constData(), bytes.size());
     ok = ok && ::fdatasync(fd.get()) == 0;
@@ -204,6 +252,42 @@ void removeStaleTemporaries(const QString& path)
         }
     }
     ::closedir(directory);
+}
+
+bool Lock::acquire(const QString& path, int timeoutMs)
+{
+    release();
+    // The lock is on the folder of the file that a write writes: the file itself is replaced by
+    // every write, and a lock on the old file would not keep anyone off the new one.
+    QByteArray folder;
+    QByteArray fileName;
+    splitPath(linkTarget(QFile::encodeName(path)), folder, fileName);
+    FileDescriptor fd(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.isValid()) {
+        // Nothing can be written there either; the write reports that.
+        return true;
+    }
+    QDeadlineTimer deadline(timeoutMs);
+    while (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            return true; // a file system without locks: nothing to wait for
+        }
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(10);
+    }
+    m_handle = fd.get();
+    fd.release();
+    return true;
+}
+
+void Lock::release()
+{
+    if (m_handle >= 0) {
+        ::close(int(m_handle)); // closing ends the lock
+        m_handle = -1;
+    }
 }
 
 } // namespace SettingsStorage

@@ -17,6 +17,9 @@ ReadResult readAll(const QString& path, QByteArray& bytes)
     if (!info.isFile() || !file.open(QIODevice::ReadOnly)) {
         return ReadResult::Unreadable;
     }
+    if (file.size() > MaxFileSize) {
+        return ReadResult::TooLarge;
+    }
     bytes = file.readAll();
     return file.error() == QFileDevice::NoError ? ReadResult::Read : ReadResult::Unreadable;
 }
@@ -31,5 +34,13 @@ bool replace(const QString& path, const QByteArray& bytes)
 
 // QSaveFile removes its own temporary file on every failure it sees.
 void removeStaleTemporaries(const QString&) { }
+
+// Not yet taken on Windows: the lock is always had.
+bool Lock::acquire(const QString&, int)
+{
+    return true;
+}
+
+void Lock::release() { }
 
 } // namespace SettingsStorage

@@ -42,3 +42,30 @@ QByteArray bytesFromText(const QString& text)
 {
     return text.toUtf8();
 }
+
+qsizetype textCut(const QByteArray& bytes, qsizetype limit)
+{
+    if (bytes.size() <= limit) {
+        return bytes.size();
+    }
+    const auto byteAt = [&bytes](qsizetype at) { return static_cast<unsigned char>(bytes.at(at)); };
+    if (QUtf8StringView(bytes).isValidUtf8()) {
+        qsizetype cut = limit;
+        while (cut > 0 && (byteAt(cut) & 0xC0) == 0x80) {
+            --cut;
+        }
+        return cut;
+    }
+    // windows-1250 has one byte per letter, so any cut is on a boundary; but bytes that happen to
+    // be valid UTF-8 before the cut would be read as UTF-8. Then the cut goes just after the last
+    // lead byte: the kept bytes end in an unfinished sequence and are read as windows-1250 still.
+    if (!QUtf8StringView(QByteArrayView(bytes).first(limit)).isValidUtf8()) {
+        return limit;
+    }
+    for (qsizetype at = limit - 1; at >= 0; --at) {
+        if (byteAt(at) >= 0xC0) {
+            return at + 1;
+        }
+    }
+    return limit; // plain ASCII reads the same either way
+}
