@@ -18,10 +18,10 @@
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
-#include "settings/UserError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
+#include "settings/UserError.h"
 
 #include "ui_TMain.h"
 
