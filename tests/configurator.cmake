@@ -15,7 +15,7 @@ target_include_directories(TestConfiguratorToChooser PRIVATE ${CMAKE_CURRENT_SOU
 add_executable(WritePeFixture configurator/WritePeFixture.cpp)
 target_link_libraries(WritePeFixture PRIVATE trovenix_options trovenix_test_support)
 target_include_directories(WritePeFixture PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-foreach(scenario command programs)
+foreach(scenario command programs escape paste)
     trovenix_add_desktop_check(ConfiguratorDesktop_${scenario} TIMEOUT 120
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/configurator/desktop-session.sh ${scenario}
                 $<TARGET_FILE:trovenix_konfigurator> $<TARGET_FILE:WritePeFixture>)

@@ -1,6 +1,7 @@
 #include "configurator/ReportList.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace Configurator {
@@ -30,6 +31,7 @@ ReportList::ReportList(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
+    setTabKeyNavigation(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setIconSize(QSize(16, 16));
@@ -98,6 +100,21 @@ void ReportList::removeRowQuietly(int row)
     // not pick it up.
     clearSelection();
     m_quiet = false;
+}
+
+void ReportList::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        if (event->key() == Qt::Key_Insert) {
+            emit insertPressed();
+            return;
+        }
+        if (event->key() == Qt::Key_Delete) {
+            emit deletePressed();
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void ReportList::mousePressEvent(QMouseEvent* event)

@@ -10,7 +10,9 @@ namespace Configurator {
 //
 // rowSelectionChanged is raised once for every row that loses the selection and then once for
 // every row that gains it; listClicked after a mouse click into the list, once the click has
-// changed the selection. A click on the empty part of the list clears the selection.
+// changed the selection. A click on the empty part of the list clears the selection. Tab leaves the
+// list rather than walking its cells; Insert and Delete are passed on as insertPressed and
+// deletePressed.
 class ReportList final : public QTableWidget
 {
     Q_OBJECT
@@ -31,8 +33,11 @@ public:
 signals:
     void rowSelectionChanged(int row);
     void listClicked();
+    void insertPressed();
+    void deletePressed();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

@@ -1,24 +1,27 @@
 #include "configurator/TMain.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QShowEvent>
 
 #include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/ListLimit.h"
+#include "configurator/PortList.h"
+#include "configurator/SingleLine.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
-#include "settings/UserError.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
+#include "settings/UserError.h"
 
 #include "ui_TMain.h"
 
@@ -57,7 +60,7 @@ TMain::TMain(Prompts& prompts,
 {
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle);
-    applyToolWindowStyle(this, QSize(400, 420), true);
+    applyFixedWindowStyle(this, QSize(400, 420), WindowKind::Main);
 
     m_sendBefore = std::make_unique<CommandListEditor>(
         CommandListEditor::Controls {
@@ -70,13 +73,17 @@ TMain::TMain(Prompts& prompts,
     ui->ApplicationList->setColumns({u"Nazwa"_s, u"Ścieżka"_s, u"Parametry"_s}, true);
 
     // The port list is built once; "COM1" is preselected when the system has it.
-    ui->Port->addItems(serialPortNames.names());
+    m_ports = serialPortNames.entries();
+    showPortDescriptions(ui->Port, m_ports);
     ui->Port->setCurrentIndex(-1);
     for (int i = 0; i < ui->Port->count(); ++i) {
         if (ui->Port->itemText(i).compare(u"COM1"_s, Qt::CaseInsensitive) == 0) {
             ui->Port->setCurrentIndex(i);
             break;
         }
+    }
+    for (QLineEdit* box : {ui->SendBeforeText, ui->SendAfterText}) {
+        keepFirstLineOnly(box);
     }
 
     for (QCheckBox* box : {ui->Connect, ui->SendBefore, ui->StartApplication, ui->SendAfter}) {
@@ -85,8 +92,31 @@ TMain::TMain(Prompts& prompts,
     connect(ui->OK, &QPushButton::clicked, this, &TMain::OKClick);
     connect(ui->Cancel, &QPushButton::clicked, this, &TMain::CancelClick);
     connect(ui->Help, &QPushButton::clicked, this, &TMain::HelpClick);
-    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, ui->Cancel, &QPushButton::click);
+
+    // The small buttons take no focus; the lists stand in for them from the keyboard.
+    const std::tuple<ReportList*, QToolButton*, QToolButton*> keyedLists[] = {
+        {ui->SendBeforeCommands, ui->SendBeforeAdd, ui->SendBeforeDelete},
+        {ui->ApplicationList, ui->ApplicationAdd, ui->ApplicationDelete},
+        {ui->SendAfterCommands, ui->SendAfterAdd, ui->SendAfterDelete},
+    };
+    for (const auto& [list, add, remove] : keyedLists) {
+        connect(list, &ReportList::insertPressed, add, &QToolButton::click);
+        connect(list, &ReportList::deletePressed, remove, &QToolButton::click);
+    }
+    const std::pair<QToolButton*, QString> tips[] = {
+        {ui->SendBeforeAdd, u"Dodaj polecenie"_s},
+        {ui->SendBeforeEdit, u"Zmień zaznaczone polecenie"_s},
+        {ui->SendBeforeDelete, u"Usuń zaznaczone polecenie"_s},
+        {ui->SendAfterAdd, u"Dodaj polecenie"_s},
+        {ui->SendAfterEdit, u"Zmień zaznaczone polecenie"_s},
+        {ui->SendAfterDelete, u"Usuń zaznaczone polecenie"_s},
+        {ui->ApplicationAdd, u"Dodaj program…"_s},
+        {ui->ApplicationEdit, u"Zmień zaznaczony program…"_s},
+        {ui->ApplicationDelete, u"Usuń zaznaczony program"_s},
+    };
+    for (const auto& [button, tip] : tips) {
+        button->setToolTip(tip);
+    }
 
     connect(ui->SendBeforeAdd, &QToolButton::clicked, this, &TMain::SendBeforeAddClick);
     connect(ui->SendBeforeText, &QLineEdit::returnPressed, this, [this] { SendBeforeTextKeyPress(QChar(u'\r')); });
@@ -144,14 +174,8 @@ void TMain::loadSettings()
         } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
             spin->setValue(SettingsSchema::readInteger(m_settings, *setting, SettingsSchema::Configurator));
         } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-            // A stored text the list does not hold leaves the list as it was.
-            const QString stored
-                = textFromBytes(SettingsSchema::readString(m_settings, *setting, SettingsSchema::Configurator));
-            for (int i = 0; i < list->count(); ++i) {
-                if (list->itemText(i) == stored) {
-                    list->setCurrentIndex(i);
-                }
-            }
+            selectStored(list,
+                         textFromBytes(SettingsSchema::readString(m_settings, *setting, SettingsSchema::Configurator)));
         }
     }
     const QString storedBaudRate = textFromBytes(
@@ -171,6 +195,33 @@ void TMain::loadSettings()
     m_sendAfter->setCommands(Keys::readCommandList(m_settings, Keys::SendAfterSection));
 
     ConnectClick();
+}
+
+void TMain::selectStored(QComboBox* list, const QString& stored)
+{
+    // A port stored by name alone ("ttyUSB0") stands for its device; the baud rates compare exactly.
+    int index = list == ui->Port ? int(indexOfPort(m_ports, stored))
+                                 : list->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // A port that is unplugged or that the system does not list, or a rate of the receiver's own, is
+    // kept as the user wrote it: dropping it would save another value nobody chose.
+    if (index < 0 && !stored.isEmpty()) {
+        list->addItem(stored);
+        index = list->count() - 1;
+    }
+    if (index >= 0) {
+        list->setCurrentIndex(index);
+        m_storedChoices.insert(list, {index, stored});
+    }
+}
+
+QString TMain::chosenText(const QComboBox* list) const
+{
+    // The stored text goes back as it was unless the user chose another item.
+    const auto stored = m_storedChoices.constFind(list);
+    if (stored != m_storedChoices.cend() && stored->first == list->currentIndex()) {
+        return stored->second;
+    }
+    return list->currentText();
 }
 
 QList<std::pair<const SettingsSchema::Setting*, QWidget*>> TMain::settingControls() const
@@ -231,7 +282,7 @@ void TMain::saveSettings()
         } else if (const auto* spin = qobject_cast<const QSpinBox*>(control)) {
             m_settings.writeInteger(setting->section, setting->key, spin->value());
         } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
-            m_settings.writeString(setting->section, setting->key, bytesFromText(list->currentText()));
+            m_settings.writeString(setting->section, setting->key, bytesFromText(chosenText(list)));
         }
     }
 
@@ -387,6 +438,17 @@ void TMain::setApplicationEditButtonsEnabled(bool enabled)
 {
     ui->ApplicationEdit->setEnabled(enabled);
     ui->ApplicationDelete->setEnabled(enabled);
+}
+
+void TMain::keyPressEvent(QKeyEvent* event)
+{
+    // Escape reaches the window only when no control has a use for it: an open drop-down list
+    // takes the first one and closes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ui->Cancel->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TMain::closeEvent(QCloseEvent* event)

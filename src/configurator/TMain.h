@@ -4,14 +4,17 @@
 #include <memory>
 #include <utility>
 
+#include <QHash>
 #include <QWidget>
 
 #include "configurator/CommandListEditor.h"
+#include "platform/SerialPortList.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsSchema.h"
 
 class ProgramIcon;
 class Prompts;
+class QComboBox;
 class SerialPortNames;
 
 namespace Configurator {
@@ -74,6 +77,7 @@ signals:
     void endRequested();
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -83,6 +87,8 @@ private:
     // Runs action; an error it raises is shown in the unexpected-error box. False after an error.
     bool guarded(const std::function<void()>& action);
     void loadSettings();
+    void selectStored(QComboBox* list, const QString& stored);
+    QString chosenText(const QComboBox* list) const;
     void saveSettings();
     void appendApplication(const QString& name, const QString& path, const QString& parameters);
     void SelectApplicationAccepted(const QString& name, const QString& path, const QString& parameters);
@@ -93,6 +99,9 @@ private:
     ProgramIcon& m_programIcon;
     QString m_settingsPath;
     SettingsFile m_settings;
+    QList<SerialPortEntry> m_ports;
+    // For each drop-down list, the item that shows the stored text and that text as it was stored.
+    QHash<const QComboBox*, std::pair<int, QString>> m_storedChoices;
     std::unique_ptr<CommandListEditor> m_sendBefore;
     std::unique_ptr<CommandListEditor> m_sendAfter;
     TSelectApplication* SelectApplication = nullptr;

@@ -4,6 +4,7 @@
 #include <QShowEvent>
 
 #include "configurator/FileDialogs.h"
+#include "configurator/SingleLine.h"
 #include "configurator/WindowStyle.h"
 #include "desktop/Prompts.h"
 
@@ -20,8 +21,11 @@ TSelectApplication::TSelectApplication(Prompts& prompts, FileDialogs& fileDialog
     , m_fileDialogs(fileDialogs)
 {
     ui->setupUi(this);
-    applyToolWindowStyle(this, QSize(400, 201), false);
+    applyFixedWindowStyle(this, QSize(400, 201), WindowKind::Dialog);
     setModal(true);
+    for (QLineEdit* box : {ui->ApplicationName, ui->Path, ui->Parameters}) {
+        keepFirstLineOnly(box);
+    }
 
     connect(ui->SelectFile, &QToolButton::clicked, this, &TSelectApplication::SelectFileClick);
     connect(ui->OK, &QPushButton::clicked, this, &TSelectApplication::OKClick);

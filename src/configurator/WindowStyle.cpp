@@ -8,12 +8,15 @@
 
 namespace Configurator {
 
-void applyToolWindowStyle(QWidget* window, const QSize& clientSize, bool minimisable)
+void applyFixedWindowStyle(QWidget* window, const QSize& clientSize, WindowKind kind)
 {
-    Qt::WindowFlags flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-        | Qt::WindowCloseButtonHint;
-    if (minimisable) {
-        flags |= Qt::WindowMinimizeButtonHint;
+    Qt::WindowFlags flags
+        = Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (kind == WindowKind::Main) {
+        // A tool window has no taskbar entry, and the window is minimised and found again through it.
+        flags |= Qt::Window | Qt::WindowMinimizeButtonHint;
+    } else {
+        flags |= Qt::Tool;
     }
     window->setWindowFlags(flags);
     window->setFixedSize(clientSize);

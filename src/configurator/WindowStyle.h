@@ -6,9 +6,15 @@ class QWidget;
 
 namespace Configurator {
 
-// A fixed-size tool window of this client size in the programs' window font, with a system menu
-// and, for the main window, a minimise button.
-void applyToolWindowStyle(QWidget* window, const QSize& clientSize, bool minimisable);
+enum class WindowKind {
+    // A window of its own with an entry in the taskbar, a system menu and a minimise button.
+    Main,
+    // A tool window over the main one, with a system menu only.
+    Dialog,
+};
+
+// A fixed-size window of this client size in the programs' window font.
+void applyFixedWindowStyle(QWidget* window, const QSize& clientSize, WindowKind kind);
 
 // Centres the window on the desktop it is about to be shown on.
 void centreOnDesktop(QWidget* window);

@@ -3,15 +3,23 @@
 #include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/TMain.h"
+#include "desktop/ApplicationIcon.h"
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
+#include "platform/Translations.h"
+
+using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    installQtTranslations(application);
+    // The application name is the windows' class, which the desktop entry names as StartupWMClass.
     QApplication::setApplicationName(Configurator::ApplicationTitle);
     QApplication::setApplicationVersion(QString::fromLatin1(Product::Version));
+    QGuiApplication::setDesktopFileName(u"trovenix-konfigurator"_s);
+    QApplication::setWindowIcon(applicationIcon());
 
     MessageBoxPrompts prompts;
     SystemSerialPortNames serialPortNames;

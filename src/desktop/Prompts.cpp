@@ -1,7 +1,31 @@
 #include "desktop/Prompts.h"
 
+#include <QFontDatabase>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+
+namespace {
+
+// The window manager draws the caption in its own font beside its buttons, and a notice of a few
+// words gives a box narrower than the caption: the box is widened so that the caption is not cut.
+void makeRoomForCaption(QMessageBox& box, const QString& caption)
+{
+    constexpr int FrameButtonsAndIcon = 120;
+    const QFontMetrics title(QFontDatabase::systemFont(QFontDatabase::TitleFont));
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid) {
+        return;
+    }
+    const int width = title.horizontalAdvance(caption) + FrameButtonsAndIcon;
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(),
+                  0,
+                  1,
+                  grid->columnCount());
+}
+
+} // namespace
 
 void Prompts::showUnexpectedError(const QString& errorText, const QString& applicationTitle)
 {
@@ -20,6 +44,7 @@ Prompts::Answer MessageBoxPrompts::ask(const Prompt& prompt)
     if (!m_owner) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
+    makeRoomForCaption(box, prompt.caption);
     if (prompt.buttons == Buttons::YesNo) {
         QPushButton* yes = box.addButton(QMessageBox::Yes);
         QPushButton* no = box.addButton(QMessageBox::No);

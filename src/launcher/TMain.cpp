@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <QShowEvent>
 
+#include "desktop/ApplicationIcon.h"
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
 #include "desktop/WindowFont.h"
-#include "desktopshell/ApplicationIcon.h"
 #include "desktopshell/ShellOpen.h"
 #include "desktopshell/TrayIcon.h"
 #include "desktopshell/WindowFrame.h"

@@ -3,9 +3,9 @@
 #include <QScreen>
 
 #include "ProductNames.h"
+#include "desktop/ApplicationIcon.h"
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
-#include "desktopshell/ApplicationIcon.h"
 #include "desktopshell/ShellOpen.h"
 #include "desktopshell/SystemTrayIcon.h"
 #include "desktopshell/WindowFrame.h"

@@ -1,11 +1,10 @@
 #include "platform/SerialPortNames.h"
 
-QStringList SystemSerialPortNames::names()
+QList<SerialPortEntry> SystemSerialPortNames::entries()
 {
     if (!m_read) {
-        m_names = systemSerialPortNames();
-        m_names.sort(Qt::CaseInsensitive);
+        m_entries = serialPortEntries(systemSerialPortRecords());
         m_read = true;
     }
-    return m_names;
+    return m_entries;
 }

@@ -1,26 +1,27 @@
 #pragma once
 
-#include <QStringList>
+#include <QList>
 
-struct SerialPortRecord;
+#include "platform/SerialPortList.h"
 
-// The system's serial port names, sorted ignoring case ("COM10" before "COM2"); an empty list when
-// they cannot be read.
+// The ports a user may choose for the receiver: every name of every serial device of the system,
+// with what the system says the device is, sorted ignoring case ("COM10" before "COM2"); an empty
+// list when they cannot be read.
 class SerialPortNames
 {
 public:
     virtual ~SerialPortNames() = default;
-    virtual QStringList names() = 0;
+    virtual QList<SerialPortEntry> entries() = 0;
 };
 
 // Reads the system's list once, on the first call, and keeps it.
 class SystemSerialPortNames final : public SerialPortNames
 {
 public:
-    QStringList names() override;
+    QList<SerialPortEntry> entries() override;
 
 private:
-    QStringList m_names;
+    QList<SerialPortEntry> m_entries;
     bool m_read = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "ConfiguratorFixture.h"
 #include "desktop/ProgramIcon.h"
+#include "desktop/WindowFont.h"
 #include "support/LauncherHarness.h"
 #include "support/PeFixture.h"
 
@@ -18,6 +19,7 @@ class TestConfiguratorToChooser final : public QObject
 
 private slots:
     void chooserShowsSavedProgramsInRowOrder();
+    void captionsFitTheirControls();
 };
 
 void TestConfiguratorToChooser::chooserShowsSavedProgramsInRowOrder()
@@ -70,6 +72,25 @@ void TestConfiguratorToChooser::chooserShowsSavedProgramsInRowOrder()
     const auto* zetaIcon = chooser.findChild<QPushButton*>(u"ChooserButton0"_s)->parentWidget()->findChild<QLabel*>();
     QVERIFY(zetaIcon);
     QCOMPARE(zetaIcon->pixmap().toImage().pixelColor(16, 16), QColor(Qt::red));
+}
+
+void TestConfiguratorToChooser::captionsFitTheirControls()
+{
+    ConfiguratorFixture configurator;
+    configurator.open();
+    QCOMPARE(clippedCaptions(configurator.window.get()), QStringList());
+    QVERIFY(configurator.withDialog("ApplicationAdd",
+                                    [&] { QCOMPARE(clippedCaptions(configurator.dialog()), QStringList()); }));
+
+    LauncherHarness launcher;
+    launcher.writeSettings(
+        "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\n[Application]\r\nCount=2\r\nName[0]=Jeden\r\nPath[0]="
+        + launcher.program(u"jeden"_s).toUtf8() + "\r\nName[1]=Dwa\r\nPath[1]=" + launcher.program(u"dwa"_s).toUtf8()
+        + "\r\n");
+    Launcher::TMain& chooser = launcher.create();
+    chooser.FormCreate();
+    QVERIFY(chooser.showMainWindow());
+    QVERIFY(!clippedCaptions(&chooser).contains(u"TopText"_s));
 }
 
 QTEST_MAIN(TestConfiguratorToChooser)

@@ -1,7 +1,11 @@
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QToolButton>
@@ -60,6 +64,17 @@ private slots:
     void noFileShowsDefaultsAndOkCreatesEveryKey();
     void loadsStoredValues_data();
     void loadsStoredValues();
+    void choosingAnotherItemWritesIt();
+    void portListShowsDescriptions();
+    void escapeClosesAnOpenListFirst_data();
+    void escapeClosesAnOpenListFirst();
+    void pasteKeepsTheFirstLine_data();
+    void pasteKeepsTheFirstLine();
+    void pastedCommandSavesOneLine();
+    void tabWalksTheWindowWithoutSelecting();
+    void typedIntervalIsBroughtIntoRange_data();
+    void typedIntervalIsBroughtIntoRange();
+    void listsTakeInsertAndDelete();
     void fullFileRoundTrips();
     void connectOffDisablesItsControlsButSavesThem();
     void startApplicationGovernsOnlyItsControls();
@@ -126,25 +141,43 @@ void TestConfiguratorWindow::loadsStoredValues_data()
     QTest::addColumn<QString>("baudRate");
     QTest::addColumn<int>("interval");
     QTest::addColumn<QString>("error");
+    // What OK writes back without an edit, where it differs from what the boxes show.
+    QTest::addColumn<QString>("savedPort");
 
     const QStringList com1com3 = {u"COM1"_s, u"COM3"_s};
-    QTest::newRow("stored port") << QByteArray("RS232Port=COM3") << com1com3 << u"COM3"_s << u"9600"_s << 5
-                                 << QString();
-    QTest::newRow("port in other case") << QByteArray("RS232Port=com3") << com1com3 << u"COM1"_s << u"9600"_s << 5
-                                        << QString();
-    QTest::newRow("unlisted port, no COM1")
-        << QByteArray("RS232Port=COM7") << QStringList {u"COM2"_s} << QString() << u"9600"_s << 5 << QString();
+    QTest::newRow("stored port") << QByteArray("RS232Port=COM3") << com1com3 << u"COM3"_s << u"9600"_s << 5 << QString()
+                                 << u"COM3"_s;
+    QTest::newRow("port in other case") << QByteArray("RS232Port=com3") << com1com3 << u"COM3"_s << u"9600"_s << 5
+                                        << QString() << u"com3"_s;
+    QTest::newRow("unlisted port, no COM1") << QByteArray("RS232Port=COM7") << QStringList {u"COM2"_s} << u"COM7"_s
+                                            << u"9600"_s << 5 << QString() << u"COM7"_s;
+    QTest::newRow("unplugged adapter by id")
+        << QByteArray("RS232Port=/dev/serial/by-id/usb-u-blox_GNSS-if00") << QStringList {u"/dev/ttyS0"_s}
+        << u"/dev/serial/by-id/usb-u-blox_GNSS-if00"_s << u"9600"_s << 5 << QString()
+        << u"/dev/serial/by-id/usb-u-blox_GNSS-if00"_s;
+    QTest::newRow("pseudo-terminal, no ports") << QByteArray("RS232Port=/dev/pts/7") << QStringList() << u"/dev/pts/7"_s
+                                               << u"9600"_s << 5 << QString() << u"/dev/pts/7"_s;
+    QTest::newRow("short name of an earlier version")
+        << QByteArray("RS232Port=ttyUSB0") << QStringList {u"/dev/ttyS0"_s, u"/dev/ttyUSB0"_s} << u"/dev/ttyUSB0"_s
+        << u"9600"_s << 5 << QString() << u"ttyUSB0"_s;
+    QTest::newRow("empty port, no ports")
+        << QByteArray("RS232Port=") << QStringList() << QString() << u"9600"_s << 5 << QString() << QString();
     QTest::newRow("listed baud rate") << QByteArray("RS232BaudRate=115200") << com1com3 << u"COM1"_s << u"115200"_s << 5
-                                      << QString();
-    QTest::newRow("unlisted baud rate") << QByteArray("RS232BaudRate=1000") << com1com3 << u"COM1"_s << u"9600"_s << 5
-                                        << QString();
-    QTest::newRow("baud rate not a number") << QByteArray("RS232BaudRate=fast") << com1com3 << u"COM1"_s << u"9600"_s
-                                            << 5 << u"'fast' is not a valid integer value."_s;
+                                      << QString() << u"COM1"_s;
+    QTest::newRow("unlisted baud rate") << QByteArray("RS232BaudRate=1000") << com1com3 << u"COM1"_s << u"1000"_s << 5
+                                        << QString() << u"COM1"_s;
+    QTest::newRow("receiver's own baud rate")
+        << QByteArray("RS232BaudRate=460800") << com1com3 << u"COM1"_s << u"460800"_s << 5 << QString() << u"COM1"_s;
+    QTest::newRow("baud rate not a number") << QByteArray("RS232BaudRate=fast") << com1com3 << u"COM1"_s << u"fast"_s
+                                            << 5 << u"'fast' is not a valid integer value."_s << u"COM1"_s;
     QTest::newRow("empty baud rate") << QByteArray("RS232BaudRate=") << com1com3 << u"COM1"_s << u"9600"_s << 5
-                                     << u"'' is not a valid integer value."_s;
-    QTest::newRow("interval 0") << QByteArray("Interval=0") << com1com3 << u"COM1"_s << u"9600"_s << 1 << QString();
-    QTest::newRow("interval 75") << QByteArray("Interval=75") << com1com3 << u"COM1"_s << u"9600"_s << 60 << QString();
-    QTest::newRow("interval abc") << QByteArray("Interval=abc") << com1com3 << u"COM1"_s << u"9600"_s << 5 << QString();
+                                     << u"'' is not a valid integer value."_s << u"COM1"_s;
+    QTest::newRow("interval 0") << QByteArray("Interval=0") << com1com3 << u"COM1"_s << u"9600"_s << 1 << QString()
+                                << u"COM1"_s;
+    QTest::newRow("interval 75") << QByteArray("Interval=75") << com1com3 << u"COM1"_s << u"9600"_s << 60 << QString()
+                                 << u"COM1"_s;
+    QTest::newRow("interval abc") << QByteArray("Interval=abc") << com1com3 << u"COM1"_s << u"9600"_s << 5 << QString()
+                                  << u"COM1"_s;
 }
 
 void TestConfiguratorWindow::loadsStoredValues()
@@ -155,6 +188,7 @@ void TestConfiguratorWindow::loadsStoredValues()
     QFETCH(QString, baudRate);
     QFETCH(int, interval);
     QFETCH(QString, error);
+    QFETCH(QString, savedPort);
 
     ConfiguratorFixture f;
     f.ports.list = ports;
@@ -178,10 +212,287 @@ void TestConfiguratorWindow::loadsStoredValues()
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
     const SettingsFile saved(f.iniPath());
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port, "<missing>"), port.toUtf8());
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port, "<missing>"), savedPort.toUtf8());
     QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate, "<missing>"), baudRate.toUtf8());
     QCOMPARE(saved.readInteger(Keys::Settings, Keys::Interval, -1), interval);
     QCOMPARE(Keys::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
+}
+
+void TestConfiguratorWindow::choosingAnotherItemWritesIt()
+{
+    ConfiguratorFixture f;
+    f.ports.list = {u"/dev/ttyS0"_s, u"/dev/ttyUSB0"_s};
+    f.writeIni(ConfiguratorFixture::ini({"[Settings]", "RS232Port=ttyUSB0", "RS232BaudRate=460800"}));
+    f.open();
+    auto* port = f.find<QComboBox>("Port");
+    auto* baudRate = f.find<QComboBox>("BaudRate");
+    port->setCurrentIndex(port->findText(u"/dev/ttyS0"_s));
+    baudRate->setCurrentIndex(baudRate->findText(u"4800"_s));
+    // The kept rate stays in the list, so the user can go back to it.
+    QVERIFY(baudRate->findText(u"460800"_s) >= 0);
+
+    QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
+    const SettingsFile saved(f.iniPath());
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port, ""), "/dev/ttyS0");
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate, ""), "4800");
+}
+
+void TestConfiguratorWindow::portListShowsDescriptions()
+{
+    ConfiguratorFixture f;
+    const QString byId = u"/dev/serial/by-id/usb-u-blox_AG_-_www.u-blox.com_u-blox_7_-_GPS_GNSS_Receiver-if00"_s;
+    f.ports.described = {{u"/dev/ttyACM0"_s, u"u-blox 7 - GPS/GNSS Receiver"_s},
+                         {byId, u"u-blox 7 - GPS/GNSS Receiver"_s},
+                         {u"/dev/ttyS0"_s, QString()}};
+    f.open();
+    auto* port = f.find<QComboBox>("Port");
+    QCOMPARE(port->count(), 3);
+    QCOMPARE(port->itemText(1), byId);
+    port->setCurrentIndex(0);
+    QCOMPARE(port->currentText(), u"/dev/ttyACM0"_s);
+
+    port->showPopup();
+    QAbstractItemView* view = port->view();
+    QTRY_VERIFY(view->isVisible());
+    // The open list names the device and is wide enough for the longest line.
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    const QModelIndex first = view->model()->index(0, 0);
+    const QSize hint = view->itemDelegate()->sizeHint(option, first);
+    QVERIFY(hint.width() > port->fontMetrics().horizontalAdvance(u"/dev/ttyACM0 u-blox 7"_s));
+    const int longest = port->fontMetrics().horizontalAdvance(byId);
+    QVERIFY2(view->window()->width() > longest, qPrintable(QString::number(view->window()->width())));
+    QVERIFY(view->window()->width() > port->width());
+    port->hidePopup();
+}
+
+void TestConfiguratorWindow::escapeClosesAnOpenListFirst_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("Port") << u"Port"_s;
+    QTest::newRow("BaudRate") << u"BaudRate"_s;
+}
+
+void TestConfiguratorWindow::escapeClosesAnOpenListFirst()
+{
+    QFETCH(QString, list);
+    ConfiguratorFixture f;
+    const QByteArray original = "[Settings]\nRS232Port=COM3\n";
+    f.writeIni(original);
+    f.open();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    auto* box = f.window->findChild<QComboBox*>(list);
+    box->setFocus();
+    box->showPopup();
+    QTRY_VERIFY(box->view()->isVisible());
+
+    QTest::keyClick(box->view(), Qt::Key_Escape);
+    QTRY_VERIFY(!box->view()->isVisible());
+    QCOMPARE(f.ended->count(), 0);
+
+    QTest::keyClick(box, Qt::Key_Escape);
+    QCOMPARE(f.ended->count(), 1);
+    QCOMPARE(f.iniBytes(), original);
+}
+
+void TestConfiguratorWindow::pasteKeepsTheFirstLine_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("after");
+
+    QTest::newRow("command, LF") << u"SendBeforeText"_s << QString() << 0 << u"AT+ON\nAT+MODE=2"_s << u"AT+ON"_s;
+    QTest::newRow("command, CRLF, into text")
+        << u"SendAfterText"_s << u"AT+;"_s << 3 << u"OFF\r\nAT+MODE=2\r\n"_s << u"AT+OFF;"_s;
+    QTest::newRow("break first") << u"SendBeforeText"_s << u"AT"_s << 2 << u"\r\nX"_s << u"AT"_s;
+    QTest::newRow("one line") << u"SendAfterText"_s << u"AT"_s << 2 << u"+ON"_s << u"AT+ON"_s;
+    QTest::newRow("program name") << u"ApplicationName"_s << QString() << 0 << u"Nav\n[Window 1024x768]\nLeft=-4000"_s
+                                  << u"Nav"_s;
+    QTest::newRow("program path") << u"Path"_s << u"/opt/"_s << 5 << u"nav\rx"_s << u"/opt/nav"_s;
+    QTest::newRow("program parameters") << u"Parameters"_s << u"-f "_s << 3 << u"a b\nc"_s << u"-f a b"_s;
+}
+
+void TestConfiguratorWindow::pasteKeepsTheFirstLine()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, before);
+    QFETCH(int, cursor);
+    QFETCH(QString, pasted);
+    QFETCH(QString, after);
+
+    ConfiguratorFixture f;
+    f.open();
+    QLineEdit* edit = f.window->findChild<QLineEdit*>(box);
+    QVERIFY(edit);
+    const auto paste = [&] {
+        edit->setText(before);
+        edit->setCursorPosition(cursor);
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), after);
+        edit->setText(pasted);
+        QCOMPARE(edit->text(), pasted.section(QRegularExpression(u"[\r\n]"_s), 0, 0));
+    };
+    if (edit->window() == f.window.get()) {
+        paste();
+        return;
+    }
+    QVERIFY(f.withDialog("ApplicationAdd", paste));
+}
+
+void TestConfiguratorWindow::pastedCommandSavesOneLine()
+{
+    ConfiguratorFixture f;
+    f.open();
+    auto* text = f.find<QLineEdit>("SendBeforeText");
+    QGuiApplication::clipboard()->setText(u"AT+ON\r\nAT+MODE=2"_s);
+    QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(text, Qt::Key_Return);
+    QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
+    QVERIFY(f.iniBytes().contains("[SendBefore]\r\nCount=1\r\nCommand[0]=AT+ON\r\n[Application]"));
+}
+
+void TestConfiguratorWindow::tabWalksTheWindowWithoutSelecting()
+{
+    ConfiguratorFixture f;
+    f.writeIni(ConfiguratorFixture::ini({"[SendBefore]",
+                                         "Count=2",
+                                         "Command[0]=A",
+                                         "Command[1]=B",
+                                         "[Application]",
+                                         "Count=1",
+                                         "Name[0]=N",
+                                         "Path[0]=/bin/sh",
+                                         "[SendAfter]",
+                                         "Count=2",
+                                         "Command[0]=C",
+                                         "Command[1]=D"}));
+    f.open();
+    f.window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+    auto* before = f.find<QTableWidget>("SendBeforeCommands");
+    before->selectRow(1);
+    const QStringList order = {u"Connect"_s,
+                               u"Port"_s,
+                               u"BaudRate"_s,
+                               u"CR"_s,
+                               u"LF"_s,
+                               u"SendBefore"_s,
+                               u"SendBeforeText"_s,
+                               u"SendBeforeCommands"_s,
+                               u"StartApplication"_s,
+                               u"ApplicationList"_s,
+                               u"SendAfter"_s,
+                               u"SendAfterText"_s,
+                               u"SendAfterCommands"_s,
+                               u"OK"_s,
+                               u"Help"_s,
+                               u"Cancel"_s,
+                               u"Interval"_s};
+    const auto selections = [&] {
+        QList<QModelIndexList> all;
+        for (const char* name : {"SendBeforeCommands", "ApplicationList", "SendAfterCommands"}) {
+            all.append(f.find<QTableWidget>(name)->selectionModel()->selectedIndexes());
+        }
+        return all;
+    };
+    const QList<QModelIndexList> selected = selections();
+    const auto focusName = [] {
+        QWidget* focus = QApplication::focusWidget();
+        // The spin box's own edit field stands for it.
+        while (focus && focus->objectName().isEmpty()) {
+            focus = focus->parentWidget();
+        }
+        return focus ? focus->objectName() : QString();
+    };
+
+    f.find<QCheckBox>("Connect")->setFocus(Qt::OtherFocusReason);
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = 0; i < order.size(); ++i) {
+            QCOMPARE(focusName(), order.at(i));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    }
+    QCOMPARE(focusName(), order.first());
+    for (int round = 0; round < 2; ++round) {
+        for (qsizetype i = order.size(); i > 0; --i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+            QCOMPARE(focusName(), order.at(i - 1));
+        }
+    }
+    QCOMPARE(selections(), selected);
+    QCOMPARE(f.ended->count(), 0);
+}
+
+void TestConfiguratorWindow::typedIntervalIsBroughtIntoRange_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("saved");
+    QTest::newRow("0") << u"0"_s << 1;
+    QTest::newRow("emptied") << QString() << 1;
+    QTest::newRow("75") << u"75"_s << 60;
+    QTest::newRow("many digits") << u"99999999999999999999"_s << 60;
+    QTest::newRow("in range") << u"30"_s << 30;
+}
+
+void TestConfiguratorWindow::typedIntervalIsBroughtIntoRange()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, saved);
+    ConfiguratorFixture f;
+    f.open();
+    auto* interval = f.find<QSpinBox>("Interval");
+    auto* edit = interval->findChild<QLineEdit*>();
+    interval->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+
+    QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
+    QCOMPARE(SettingsFile(f.iniPath()).readInteger(Keys::Settings, Keys::Interval, -1), saved);
+}
+
+void TestConfiguratorWindow::listsTakeInsertAndDelete()
+{
+    ConfiguratorFixture f;
+    f.writeIni(ConfiguratorFixture::ini({"[Application]", "Count=1", "Name[0]=N", "Path[0]=/bin/sh"}));
+    f.open();
+    for (const auto& [list, text] :
+         {std::pair {"SendBeforeCommands", "SendBeforeText"}, std::pair {"SendAfterCommands", "SendAfterText"}}) {
+        auto* commands = f.find<QTableWidget>(list);
+        f.find<QLineEdit>(text)->setText(u"AT+ON"_s);
+        QTest::keyClick(commands, Qt::Key_Insert);
+        QCOMPARE(commands->rowCount(), 1);
+        QCOMPARE(commands->item(0, 0)->text(), u"AT+ON"_s);
+        QTest::keyClick(commands, Qt::Key_Delete);
+        QCOMPARE(commands->rowCount(), 1); // nothing selected
+        commands->selectRow(0);
+        QTest::keyClick(commands, Qt::Key_Delete);
+        QCOMPARE(commands->rowCount(), 0);
+    }
+
+    auto* programs = f.find<QTableWidget>("ApplicationList");
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = f.dialog()->isVisible();
+        f.dialog()->reject();
+    });
+    QTest::keyClick(programs, Qt::Key_Insert);
+    QVERIFY(shown);
+    programs->selectRow(0);
+    QTest::keyClick(programs, Qt::Key_Delete);
+    QCOMPARE(programs->rowCount(), 0);
+
+    for (const auto& [button, tip] : {std::pair {"SendBeforeAdd", u"Dodaj polecenie"_s},
+                                      std::pair {"SendAfterDelete", u"Usuń zaznaczone polecenie"_s},
+                                      std::pair {"ApplicationEdit", u"Zmień zaznaczony program…"_s}}) {
+        QCOMPARE(f.find<QToolButton>(button)->toolTip(), tip);
+        QCOMPARE(f.find<QToolButton>(button)->focusPolicy(), Qt::NoFocus);
+    }
 }
 
 void TestConfiguratorWindow::fullFileRoundTrips()

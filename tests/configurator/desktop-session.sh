@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # Drives the configurator on a private X server as a user would, then checks the settings file.
-# usage: desktop-session.sh command|programs CONFIGURATOR WRITE_PE_FIXTURE [SCREENSHOT_FOLDER]
+# usage: desktop-session.sh command|programs|escape|paste CONFIGURATOR WRITE_PE_FIXTURE [SCREENSHOT_FOLDER]
 #   command:  type a command into the first list, Enter, OK.
 #   programs: three programs stored (one a Windows executable with an icon), a fourth added through
 #             the dialog, OK.
+#   escape:   under a window manager, open the Port list and then the BaudRate list, each closed
+#             with Escape; a second Escape ends the program and the file is untouched.
+#   paste:    two lines pasted from the clipboard into the first command box, Enter, OK.
 set -euo pipefail
 source "$(dirname "$0")/../support/desktop.sh"
 scenario=$1
@@ -25,6 +28,9 @@ shot() {
 }
 
 start_xvfb
+if [[ $scenario == escape ]]; then
+    start_window_manager
+fi
 
 crlf() { printf '%s\r\n' "$@"; }
 
@@ -39,6 +45,11 @@ if [[ $scenario == programs ]]; then
         "Name[1]=Skrypt" "Path[1]=$app/skrypt" "Parameters[1]=" \
         "Name[2]=Stary" "Path[2]=$app/usuniety.exe" "Parameters[2]=" >"$app/Trovenix.ini"
 fi
+if [[ $scenario == escape ]]; then
+    crlf "[Settings]" "RS232Port=/dev/serial/by-id/usb-u-blox_AG_-_www.u-blox.com_u-blox_7-if00" \
+        "RS232BaudRate=460800" "[SendBefore]" "Count=1" "Command[0]=AT+ON" >"$app/Trovenix.ini"
+    cp "$app/Trovenix.ini" "$work/original"
+fi
 
 "$app/$(basename "$configurator")" &
 app_pid=$!
@@ -49,6 +60,29 @@ xdotool windowfocus --sync "$main"
 shot window
 
 click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+# A drop-down list of the configurator is open: a window of its own that the window manager does
+# not manage.
+list_open() {
+    local window
+    for window in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        xwininfo -id "$window" 2>/dev/null | grep -q 'Override Redirect State: yes' && return 0
+    done
+    return 1
+}
+
+running() { kill -0 "$app_pid" 2>/dev/null; }
+
+# Opens the list at x, y of the window, closes it with Escape and checks the program still runs.
+escape_from_list() {
+    click "$main" "$1" "$2"
+    await "the $3 list did not open" list_open
+    shot "$3"
+    xdotool key Escape
+    await "the $3 list stayed open after Escape" eval '! list_open'
+    sleep 1
+    running || fail "Escape on the open $3 list ended the configurator"
+}
 
 case $scenario in
 command)
@@ -74,16 +108,30 @@ programs)
     shot added
     click "$main" 300 400 # OK
     ;;
+escape)
+    escape_from_list 210 15 Port
+    escape_from_list 355 15 BaudRate
+    xdotool windowfocus --sync "$main"
+    xdotool key Escape
+    ;;
+paste)
+    printf 'AT+ON\r\nAT+MODE=2' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
+    desktop_started+=($!)
+    click "$main" 100 65 # SendBeforeText
+    xdotool key ctrl+v
+    xdotool key Return
+    click "$main" 300 400 # OK
+    ;;
 *)
     fail "unknown scenario $scenario"
     ;;
 esac
 
-eventually bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the configurator did not end after OK"
+eventually bash -c "! kill -0 $app_pid 2>/dev/null" || fail "the configurator did not end"
 wait "$app_pid" || fail "the configurator ended with an error"
 
 case $scenario in
-command)
+command | paste)
     crlf "[Settings]" "RS232Connect=1" "RS232Port=" "RS232BaudRate=9600" "CR=1" "LF=1" "SendBefore=1" \
         "StartApplication=1" "Interval=5" "SendAfter=1" "[SendBefore]" "Count=1" "Command[0]=AT+ON" \
         "[Application]" "Count=0" "[SendAfter]" "Count=0" >"$work/expected"
@@ -97,6 +145,9 @@ programs)
         "Name[3]=Mapa" "Path[3]=$app/mapa.exe" "Parameters[3]=-p 2" >"$work/expected"
     sed -n '/^\[Application\]/,/^\[SendAfter\]/p' "$app/Trovenix.ini" | sed '$d' >"$work/section"
     cmp "$work/expected" "$work/section" || fail "unexpected program list: $(cat -A "$app/Trovenix.ini")"
+    ;;
+escape)
+    cmp "$work/original" "$app/Trovenix.ini" || fail "the settings file changed: $(cat -A "$app/Trovenix.ini")"
     ;;
 esac
 echo "PASS: $scenario"

@@ -4,11 +4,22 @@
 
 #include "platform/SerialPortNames.h"
 
-// Lists the names set by the test, as given.
+// Lists the entries set by the test, as given; names set through list have no description.
 class FakeSerialPortNames final : public SerialPortNames
 {
 public:
-    QStringList names() override { return list; }
+    QList<SerialPortEntry> entries() override
+    {
+        if (!list.isEmpty() && described.isEmpty()) {
+            QList<SerialPortEntry> result;
+            for (const QString& name : std::as_const(list)) {
+                result.append({name, QString()});
+            }
+            return result;
+        }
+        return described;
+    }
 
     QStringList list;
+    QList<SerialPortEntry> described;
 };

@@ -1,4 +1,4 @@
-#include "desktopshell/ApplicationIcon.h"
+#include "desktop/ApplicationIcon.h"
 
 #include <QFileInfo>
 #include <QImage>
