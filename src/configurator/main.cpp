@@ -7,12 +7,14 @@
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
+#include "platform/SessionBus.h"
 #include "platform/Translations.h"
 
 using namespace Qt::StringLiterals;
 
 int main(int argc, char* argv[])
 {
+    skipMissingSessionBus();
     QApplication application(argc, argv);
     installQtTranslations(application);
     // The application name is the windows' class, which the desktop entry names as StartupWMClass.

@@ -1,10 +1,8 @@
 #include "desktop/ApplicationIcon.h"
 
-#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
-#include <QStandardPaths>
 #include <QString>
 
 namespace {
@@ -30,20 +28,4 @@ QIcon applicationIcon()
 {
     static const QIcon icon = buildApplicationIcon();
     return icon;
-}
-
-void skipMissingSessionBus()
-{
-#ifdef Q_OS_LINUX
-    // libdbus's own order: the address given, the user's bus in the runtime folder, dbus-launch.
-    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
-        return;
-    }
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if ((!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus")))
-        || !QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty()) {
-        return;
-    }
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
-#endif
 }

@@ -73,7 +73,6 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(applicationIcon());
-    applyWindowFont(this);
     m_geometry = OuterGeometry(frameGeometry());
 
     connect(&Timer, &QTimer::timeout, this, &TMain::TimerTimer);
@@ -460,6 +459,9 @@ void TMain::resizeEvent(QResizeEvent* event)
 void TMain::BuildChooser()
 {
     using namespace SettingsKeys;
+    // Only the chooser shows text; choosing its font reads the font database, which a launcher that
+    // stays in the tray never needs.
+    applyWindowFont(this);
     // readListCount brings a stored count into 0..255, so no more than 255 rows are ever built.
     const int count = readListCount(m_settings, Application);
     for (int i = 0; i < count; ++i) {

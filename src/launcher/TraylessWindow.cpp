@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/WindowFont.h"
-#include "desktopshell/ApplicationIcon.h"
+#include "desktop/ApplicationIcon.h"
 #include "desktopshell/TrayIcon.h"
 #include "launcher/LauncherServices.h"
 

@@ -12,6 +12,7 @@
 #include "launcher/TMain.h"
 #include "platform/ProcessTable.h"
 #include "platform/SerialReceiverPort.h"
+#include "platform/SessionBus.h"
 #include "platform/Sleeper.h"
 #include "platform/Translations.h"
 

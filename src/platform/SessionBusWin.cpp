@@ -1,0 +1,6 @@
+#include "platform/SessionBus.h"
+
+// Windows has no session bus to look for.
+void skipMissingSessionBus()
+{
+}
