@@ -125,6 +125,10 @@ void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
         launcher.waitForFinished(20);
     }
     const qint64 launcherEnded = clock.elapsed();
+    // Woken by the program's end, the launcher may be gone within the same short wait.
+    if (programEnded < 0 && QFile::exists(dir.path(u"standin-done"_s))) {
+        programEnded = launcherEnded;
+    }
     QCOMPARE(launcher.state(), QProcess::NotRunning);
     QCOMPARE(launcher.exitCode(), 0);
     QVERIFY2(programEnded >= 0, "the launcher ended while the program it started still ran");

@@ -33,6 +33,7 @@ public:
     // Returns at once with at most maxBytes of the oldest waiting bytes, possibly none; the rest
     // stay queued. Throws PortError when the port refuses.
     virtual QByteArray read(int maxBytes) = 0;
-    // Discards what is queued and closes; nothing on a closed port.
+    // Discards what came in and is queued, and closes; what was written still goes out. Nothing on a
+    // closed port.
     virtual void close() = 0;
 };

@@ -128,7 +128,10 @@ void SerialReceiverPort::close()
 {
     m_heldInput.clear();
     if (m_port.isOpen()) {
-        m_port.clear();
+        // Only what came in is thrown away: a command already written may still wait in the system's
+        // queue for the line (or, on a pseudo-terminal, for the other side), and flushing that would
+        // lose the last "SendAfter" command.
+        m_port.clear(QSerialPort::Input);
         m_port.close();
     }
     m_port.clearError();

@@ -48,6 +48,8 @@ kill "$launcher" 2>/dev/null || true
 home=$scratch/home
 mkdir -p "$home/.local/share/applications" "$home/.config"
 echo "[Desktop Entry]" >"$home/.local/share/applications/other.desktop"
+# The build that scripts/install may run keeps its compiler cache where it was, not in the scratch home.
+export CCACHE_DIR=${CCACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/ccache}
 export HOME=$home XDG_DATA_HOME=$home/.local/share XDG_CONFIG_HOME=$home/.config
 snapshot() {
     # A folder's size follows what it held at some time on some file systems: only files show theirs.
