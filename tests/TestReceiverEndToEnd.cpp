@@ -51,6 +51,8 @@ void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 90000);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+    // The last command may still be on its way through the line when the launcher has ended.
+    receiver.waitForCommands(4, 5000);
     receiver.stop();
 
     QCOMPARE(receiver.received(), QByteArray("$PON,1\r\n$PON,2\r\n$POFF,1\r\n$POFF,2\r\n"));

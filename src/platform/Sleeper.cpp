@@ -10,6 +10,5 @@ void PaintingSleeper::sleep(int milliseconds)
     }
     QEventLoop pause;
     QTimer::singleShot(milliseconds, Qt::PreciseTimer, &pause, &QEventLoop::quit);
-    // The serial line's notifiers stay off too: what the receiver sends waits in the system's queue.
-    pause.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    pause.exec(QEventLoop::ExcludeUserInputEvents);
 }
