@@ -6,8 +6,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "desktop/WindowFont.h"
 #include "desktop/ApplicationIcon.h"
+#include "desktop/WindowFont.h"
 #include "desktopshell/TrayIcon.h"
 #include "launcher/LauncherServices.h"
 

@@ -1,6 +1,4 @@
 #include "platform/SessionBus.h"
 
 // Windows has no session bus to look for.
-void skipMissingSessionBus()
-{
-}
+void skipMissingSessionBus() { }
