@@ -131,7 +131,7 @@ mkdir "$c_drive/Mapy Żółte"
 cp "$work/navigation.exe" "$c_drive/Mapy Żółte/nawigacja.exe"
 parameters='--trasa "Kraków Główny" /z:ż ""'
 crlf "; zapisane przez konfigurator" "[Settings]" "RS232Connect=1" "RS232Port=COM5" "RS232BaudRate=4800" \
-    "CR=1" "LF=1" "SendBefore=1" "StartApplication=1" "Interval=200" "SendAfter=1" "" \
+    "CR=1" "LF=1" "SendBefore=1" "StartApplication=1" "Interval=1" "SendAfter=1" "" \
     "[SendBefore]" "Count=2" "Command[0]=GPS ON" "Command[1]=INIT 2" \
     "[Application]" "Count=1" "Name[0]=Nawigacja Łódź" 'Path[0]=C:\Mapy Żółte\nawigacja.exe' \
     "Parameters[0]=$parameters" "[SendAfter]" "Count=1" "Command[0]=GPS OFF" \
@@ -173,7 +173,7 @@ cp -r "$folder" "$copy"
 rm -f "$copy/Trovenix.ini"
 cp "$work/navigation.exe" "$copy/pierwsza.exe"
 cp "$work/navigation.exe" "$copy/druga.exe"
-crlf "[Settings]" "StartApplication=1" "Interval=200" "[Application]" "Count=2" \
+crlf "[Settings]" "StartApplication=1" "Interval=1" "[Application]" "Count=2" \
     "Name[0]=Pierwsza" 'Path[0]=C:\users\Public\Inny folder\Trovenix\pierwsza.exe' "Parameters[0]=" \
     "Name[1]=Druga żółta" 'Path[1]=C:\users\Public\Inny folder\Trovenix\druga.exe' "Parameters[1]=-x" |
     cp1250 >"$copy/Trovenix.ini"
