@@ -35,6 +35,14 @@ private slots:
 
 namespace {
 
+// Unbounded, the input grows by gigabytes within the run. AddressSanitizer's own shadow memory and the
+// quarantine it keeps freed memory in (256 MiB) come on top of what the launcher holds.
+#ifdef __SANITIZE_ADDRESS__
+constexpr qint64 PeakLimitKiB = 512 * 1024;
+#else
+constexpr qint64 PeakLimitKiB = 100 * 1024;
+#endif
+
 // The largest resident size the process has had, in KiB (VmHWM), or -1 once it is gone.
 qint64 peakResidentKiB(qint64 pid)
 {
@@ -188,7 +196,7 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     QVERIFY2(waitedOnTheWrite, "the launcher ended while the receiver took in nothing");
     QVERIFY(ended);
     QCOMPARE(process.exitCode(), 0);
-    QVERIFY2(peak > 0 && peak < 100 * 1024, qPrintable(QString::number(peak)));
+    QVERIFY2(peak > 0 && peak < PeakLimitKiB, qPrintable(QString::number(peak)));
     // Every command went out once the receiver read again.
     QCOMPARE(received.load(), qint64(Commands) * (command.size() + 2));
 }
