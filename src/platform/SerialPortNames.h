@@ -25,8 +25,5 @@ private:
     bool m_read = false;
 };
 
-// The names as the system lists them, in its order; empty when the list cannot be read.
-QStringList systemSerialPortNames();
-
 // Every serial device the system knows, with what it says the device is.
 QList<SerialPortRecord> systemSerialPortRecords();

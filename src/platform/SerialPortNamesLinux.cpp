@@ -9,16 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-QStringList systemSerialPortNames()
-{
-    QStringList result;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo& port : ports) {
-        result.append(port.portName());
-    }
-    return result;
-}
-
 QList<SerialPortRecord> systemSerialPortRecords()
 {
     // udev names every USB serial adapter by its maker, model and serial number as well.

@@ -3,20 +3,12 @@
 #include "platform/SerialPortList.h"
 #include "platform/WindowsSystem.h"
 
-QStringList systemSerialPortNames()
-{
-    QStringList result;
-    for (const std::wstring& name : windowsSerialPortNames()) {
-        result.append(QString::fromStdWString(name));
-    }
-    return result;
-}
-
+// The registry names the ports and nothing more.
 QList<SerialPortRecord> systemSerialPortRecords()
 {
     QList<SerialPortRecord> records;
-    for (const QString& name : systemSerialPortNames()) {
-        records.append({name, QString(), QString(), QStringList()});
+    for (const std::wstring& name : windowsSerialPortNames()) {
+        records.append({QString::fromStdWString(name), QString(), QString(), QStringList()});
     }
     return records;
 }
