@@ -32,8 +32,6 @@ SystemTrayIcon::SystemTrayIcon(QObject* parent)
 {
     QAction* exit = m_menu.addAction(u"Zakończ"_s);
     connect(exit, &QAction::triggered, this, &TrayIcon::exitChosen);
-    m_icon.setContextMenu(&m_menu);
-    connect(&m_icon, &QSystemTrayIcon::activated, this, &SystemTrayIcon::activate);
 
     m_areaWatch.setInterval(AreaWatchMs);
     connect(&m_areaWatch, &QTimer::timeout, this, &SystemTrayIcon::showWhenAreaAppears);
@@ -48,21 +46,33 @@ SystemTrayIcon::~SystemTrayIcon()
     }
 }
 
+QSystemTrayIcon& SystemTrayIcon::icon()
+{
+    if (!m_icon) {
+        m_icon = std::make_unique<QSystemTrayIcon>();
+        m_icon->setContextMenu(&m_menu);
+        connect(m_icon.get(), &QSystemTrayIcon::activated, this, &SystemTrayIcon::activate);
+    }
+    return *m_icon;
+}
+
 void SystemTrayIcon::setIcon(const QIcon& icon)
 {
-    m_icon.setIcon(icon);
+    this->icon().setIcon(icon);
 }
 
 void SystemTrayIcon::setIconVisible(bool visible)
 {
     if (!visible) {
         m_areaWatch.stop();
-        m_icon.hide();
+        if (m_icon) {
+            m_icon->hide();
+        }
         return;
     }
     // An icon shown while no area is there would never appear, so it waits for one.
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_icon.show();
+        icon().show();
         emit docked();
     } else {
         m_areaWatch.start();
@@ -73,19 +83,19 @@ void SystemTrayIcon::showWhenAreaAppears()
 {
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         m_areaWatch.stop();
-        m_icon.show();
+        icon().show();
         emit docked();
     }
 }
 
 bool SystemTrayIcon::isDocked() const
 {
-    return m_icon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
+    return m_icon && m_icon->isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 void SystemTrayIcon::setHint(const QString& hint)
 {
-    m_icon.setToolTip(hint.left(MaxHint));
+    icon().setToolTip(hint.left(MaxHint));
 }
 
 void SystemTrayIcon::showBalloon(const QString& title, const QString& text, BalloonIcon icon, int seconds)
@@ -108,7 +118,7 @@ void SystemTrayIcon::showPendingBalloon()
         return;
     }
     // An icon not yet docked reports an empty place, or on X11 the screen's origin.
-    const QRect place = m_icon.geometry();
+    const QRect place = icon().geometry();
     const bool placed = !place.isEmpty() && place.topLeft() != QPoint(0, 0);
     const qint64 patience = m_areaWatch.isActive() ? m_balloon->milliseconds : BalloonPlacementMs;
     if (!placed && !m_balloonAsked.hasExpired(patience)) {
@@ -119,7 +129,7 @@ void SystemTrayIcon::showPendingBalloon()
     const Balloon balloon = *std::exchange(m_balloon, std::nullopt);
     const qint64 left = placed ? balloon.milliseconds : balloon.milliseconds - m_balloonAsked.elapsed();
     if (placed || left > 0) {
-        m_icon.showMessage(balloon.title, balloon.text, balloon.icon, int(left));
+        icon().showMessage(balloon.title, balloon.text, balloon.icon, int(left));
     }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QElapsedTimer>
@@ -38,6 +39,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Made on first use: making it asks the session bus for a notification host, which costs a
+    // window shown before it several milliseconds.
+    QSystemTrayIcon& icon();
     void showWhenAreaAppears();
     void showPendingBalloon();
 
@@ -49,7 +53,7 @@ private:
         int milliseconds;
     };
 
-    QSystemTrayIcon m_icon;
+    std::unique_ptr<QSystemTrayIcon> m_icon;
     QMenu m_menu;
     QTimer m_areaWatch;
     std::optional<Balloon> m_balloon;

@@ -25,7 +25,6 @@ TraylessWindow::TraylessWindow(TrayIcon& tray, QWidget& mainWindow)
     setObjectName(u"TraylessWindow"_s);
     setWindowTitle(Title);
     setWindowIcon(applicationIcon());
-    applyWindowFont(this);
 
     auto* area = new QLabel(u"Brak obszaru powiadomień, więc Trovenix pokazuje to okno."_s, this);
     area->setWordWrap(true);
@@ -80,6 +79,12 @@ void TraylessWindow::stop()
 void TraylessWindow::showIfStillWithoutArea()
 {
     if (!m_stopped && !m_main.isVisible() && !m_tray.isDocked()) {
+        // Chosen on the first show: the choice loads the font database, which a launcher waiting
+        // in a notification area never needs.
+        if (!m_fontChosen) {
+            applyWindowFont(this);
+            m_fontChosen = true;
+        }
         show();
         raise();
     }

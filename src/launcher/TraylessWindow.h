@@ -48,6 +48,7 @@ private:
     QPushButton* m_action;
     QTimer m_grace;
     bool m_stopped = false;
+    bool m_fontChosen = false;
 };
 
 } // namespace Launcher
