@@ -4,6 +4,7 @@
 #include "configurator/FileDialogs.h"
 #include "configurator/TMain.h"
 #include "desktop/ApplicationIcon.h"
+#include "desktop/FontPreload.h"
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
@@ -15,7 +16,11 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     skipMissingSessionBus();
+    // After the last change to the environment: fontconfig reads it on the preload's thread.
+    FontPreload fonts;
     QApplication application(argc, argv);
+    // The ports are read while the window is made.
+    SystemSerialPortNames serialPortNames;
     installQtTranslations(application);
     // The application name is the windows' class, which the desktop entry names as StartupWMClass.
     QApplication::setApplicationName(Configurator::ApplicationTitle);
@@ -24,9 +29,10 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(applicationIcon());
 
     MessageBoxPrompts prompts;
-    SystemSerialPortNames serialPortNames;
     FileProgramIcon programIcon;
     Configurator::QtFileDialogs fileDialogs;
+    // The window's first control reads the font database.
+    waitForPreloadedFonts();
     Configurator::TMain Main(
         prompts, serialPortNames, programIcon, fileDialogs, QCoreApplication::applicationDirPath());
     prompts.setOwner(&Main);

@@ -10,6 +10,8 @@
 #include <QStyleOptionButton>
 #include <QWidget>
 
+#include "desktop/FontPreload.h"
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -73,6 +75,7 @@ void applyWindowFont(QWidget* window)
 {
     // The controls sit at fixed pixel positions laid out for Tahoma, so the font is sized in pixels
     // too (11 pixels is 8 points at 96 dots per inch, whatever the display reports).
+    waitForPreloadedFonts();
     QFont font = window->font();
     const QString tahoma = u"Tahoma"_s;
     if (QFontDatabase::families().contains(tahoma, Qt::CaseInsensitive)) {

@@ -4,6 +4,7 @@
 
 #include "ProductNames.h"
 #include "desktop/ApplicationIcon.h"
+#include "desktop/FontPreload.h"
 #include "desktop/ProgramIcon.h"
 #include "desktop/Prompts.h"
 #include "desktopshell/ShellOpen.h"
@@ -21,6 +22,8 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     skipMissingSessionBus();
+    // After the last change to the environment: fontconfig reads it on the preload's thread.
+    FontPreload fonts;
     QApplication application(argc, argv);
     installQtTranslations(application);
     QApplication::setApplicationName(QString::fromLatin1(Product::LauncherName));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <future>
+
 #include <QList>
 
 #include "platform/SerialPortList.h"
@@ -14,15 +16,18 @@ public:
     virtual QList<SerialPortEntry> entries() = 0;
 };
 
-// Reads the system's list once, on the first call, and keeps it.
+// Starts reading the system's list on a thread of its own when made, so that the reading overlaps
+// whatever the program does next; the first call waits for it, and the list is kept.
 class SystemSerialPortNames final : public SerialPortNames
 {
 public:
+    SystemSerialPortNames();
+    ~SystemSerialPortNames() override;
     QList<SerialPortEntry> entries() override;
 
 private:
+    std::future<QList<SerialPortEntry>> m_reading;
     QList<SerialPortEntry> m_entries;
-    bool m_read = false;
 };
 
 // Every serial device the system knows, with what it says the device is.

@@ -1,0 +1,7 @@
+#include "desktop/FontPreload.h"
+
+FontPreload::FontPreload() = default;
+
+FontPreload::~FontPreload() = default;
+
+void waitForPreloadedFonts() { }
