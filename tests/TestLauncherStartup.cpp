@@ -2,6 +2,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "platform/Executable.h"
 #include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;
@@ -31,6 +32,7 @@ private slots:
     void restoredGeometryNoScreenHolds_data();
     void restoredGeometryNoScreenHolds();
     void windowForm();
+    void executableFolderBeforeTheApplication();
 };
 
 void TestLauncherStartup::missingSettingsFile_data()
@@ -51,6 +53,7 @@ void TestLauncherStartup::missingSettingsFile()
     QFETCH(bool, configuratorStarted);
 
     LauncherHarness h;
+    QVERIFY(Launcher::TMain::opensWithText(h.folder()));
     h.prompts.answers = {answer};
     bool iconShownWhenAsked = false;
     h.prompts.onAsk = [&](const Prompts::Prompt&) { iconShownWhenAsked = h.tray.iconVisible; };
@@ -118,6 +121,8 @@ void TestLauncherStartup::modeDecision()
         settings += "Path[" + QByteArray::number(i) + "]=" + h.program(u"nav%1"_s.arg(i)).toUtf8() + "\r\n";
     }
     h.writeSettings(settings);
+    // What main() reads before the application exists, to know whether to read the fonts ahead.
+    QCOMPARE(Launcher::TMain::opensWithText(h.folder()), shown);
     Launcher::TMain& main = h.start();
 
     QCOMPARE(main.showMainWindow(), shown);
@@ -379,6 +384,11 @@ void TestLauncherStartup::windowForm()
     QVERIFY(!main.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!main.windowIcon().isNull());
     QVERIFY(!h.tray.icon.isNull());
+}
+
+void TestLauncherStartup::executableFolderBeforeTheApplication()
+{
+    QCOMPARE(executableFolder(), QDir::fromNativeSeparators(QCoreApplication::applicationDirPath()) + u'/');
 }
 
 QTEST_MAIN(TestLauncherStartup)

@@ -10,8 +10,11 @@ std::thread preload;
 
 } // namespace
 
-FontPreload::FontPreload()
+FontPreload::FontPreload(const std::function<bool()>& wanted)
 {
+    if (wanted && !wanted()) {
+        return;
+    }
     // Qt's font database asks fontconfig for the same configuration and gets this one; should Qt
     // ask while the thread still reads, fontconfig keeps one of the two and frees the other.
     preload = std::thread([] { FcInit(); });

@@ -1,6 +1,6 @@
 #include "desktop/FontPreload.h"
 
-FontPreload::FontPreload() = default;
+FontPreload::FontPreload(const std::function<bool()>&) { }
 
 FontPreload::~FontPreload() = default;
 

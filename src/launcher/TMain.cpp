@@ -230,16 +230,34 @@ void TMain::setPollPeriod()
     Timer.setInterval(qBound(1, seconds, 60) * 1000);
 }
 
-TMain::Mode TMain::mode() const
+TMain::Mode TMain::modeOf(const SettingsFile& settings)
 {
-    const bool start = SettingsSchema::readBool(m_settings, SettingsSchema::StartApplication, SettingsSchema::Launcher);
+    const bool start = SettingsSchema::readBool(settings, SettingsSchema::StartApplication, SettingsSchema::Launcher);
     // The raw count: a negative one shows the window with an empty chooser.
     const int count
-        = SettingsSchema::readInteger(m_settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
+        = SettingsSchema::readInteger(settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
     if (!start || count == 0) {
         return Mode::TrayOnly;
     }
     return count == 1 ? Mode::DirectStart : Mode::Chooser;
+}
+
+TMain::Mode TMain::mode() const
+{
+    return modeOf(m_settings);
+}
+
+bool TMain::opensWithText(const QString& folder)
+{
+    const QString path = folder + QString::fromLatin1(SettingsKeys::FileName);
+    if (!QFileInfo(path).isFile()) {
+        return true;
+    }
+    try {
+        return modeOf(SettingsFile(path)) == Mode::Chooser;
+    } catch (const UserError&) {
+        return true;
+    }
 }
 
 void TMain::decideMode()

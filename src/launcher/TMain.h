@@ -35,6 +35,10 @@ public:
     TMain(const Services& services, const QString& folder, QWidget* parent = nullptr);
     ~TMain() override;
 
+    // Whether a launcher in this folder opens with a window of text (its chooser, or the box about
+    // a missing or unreadable settings file) rather than in the tray or with its program.
+    static bool opensWithText(const QString& folder);
+
     // What the application does before its message loop: start-up, then the window becomes the
     // tray's, which shows it when start-up asks for the window.
     void start();
@@ -84,6 +88,7 @@ private:
     bool checkSettingsPresent();
     void setPollPeriod();
     enum class Mode { TrayOnly, DirectStart, Chooser };
+    static Mode modeOf(const SettingsFile& settings);
     Mode mode() const;
     void decideMode();
     void startProgram(int index);

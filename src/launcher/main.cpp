@@ -11,6 +11,7 @@
 #include "desktopshell/SystemTrayIcon.h"
 #include "desktopshell/WindowFrame.h"
 #include "launcher/TMain.h"
+#include "platform/Executable.h"
 #include "platform/ProcessTable.h"
 #include "platform/SerialReceiverPort.h"
 #include "platform/SessionBus.h"
@@ -22,8 +23,10 @@ using namespace Qt::StringLiterals;
 int main(int argc, char* argv[])
 {
     skipMissingSessionBus();
-    // After the last change to the environment: fontconfig reads it on the preload's thread.
-    FontPreload fonts;
+    // After the last change to the environment: fontconfig reads it on the preload's thread. A
+    // launcher that opens in the tray or with its program shows no text for a long while, and there
+    // the reading would only slow the icon's coming.
+    FontPreload fonts([] { return Launcher::TMain::opensWithText(executableFolder()); });
     QApplication application(argc, argv);
     installQtTranslations(application);
     QApplication::setApplicationName(QString::fromLatin1(Product::LauncherName));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 // What the system appends to the file name of a program.
@@ -8,3 +9,7 @@ inline constexpr char ExecutableSuffix[] = ".exe";
 #else
 inline constexpr char ExecutableSuffix[] = "";
 #endif
+
+// The folder of the running program, with '/' separators and a trailing '/'; usable before the
+// application object exists. Empty if the system does not tell.
+QString executableFolder();
