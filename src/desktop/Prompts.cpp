@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "desktop/FontPreload.h"
+
 namespace {
 
 // The window manager draws the caption in its own font beside its buttons, and a notice of a few
@@ -40,6 +42,8 @@ Prompts::Answer MessageBoxPrompts::ask(const Prompt& prompt)
 {
     static constexpr QMessageBox::Icon icons[]
         = {QMessageBox::NoIcon, QMessageBox::Information, QMessageBox::Warning, QMessageBox::Critical};
+    // The box reads the font database: the reading ahead is done first rather than twice.
+    waitForPreloadedFonts();
     QMessageBox box(icons[static_cast<int>(prompt.icon)], prompt.caption, prompt.text, QMessageBox::NoButton, m_owner);
     if (!m_owner) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
