@@ -8,6 +8,35 @@
 using namespace Qt::StringLiterals;
 using Answer = Prompts::Answer;
 
+namespace {
+
+// The tray's calls as they stood when the watched window was first drawn.
+class FirstPaint final : public QObject
+{
+public:
+    explicit FirstPaint(const FakeTrayIcon& tray)
+        : m_tray(tray)
+    {
+    }
+    bool seen = false;
+    QStringList trayCalls;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !seen) {
+            seen = true;
+            trayCalls = m_tray.calls;
+        }
+        return false;
+    }
+
+private:
+    const FakeTrayIcon& m_tray;
+};
+
+} // namespace
+
 class TestLauncherStartup final : public QObject
 {
     Q_OBJECT
@@ -124,13 +153,19 @@ void TestLauncherStartup::modeDecision()
     // What main() reads before the application exists, to know whether to read the fonts ahead.
     QCOMPARE(Launcher::TMain::opensWithText(h.folder()), shown);
     Launcher::TMain& main = h.start();
+    FirstPaint firstPaint(h.tray);
+    main.installEventFilter(&firstPaint);
 
     QCOMPARE(main.showMainWindow(), shown);
     QCOMPARE(main.isVisible(), shown);
     QCOMPARE(h.shell.calls.size(), started ? 1 : 0);
     QCOMPARE(main.isPolling(), started);
-    // The chooser is shown first and its icon made on the message loop; every other mode makes
-    // the icon before anything else.
+    // The chooser is shown and drawn first, its icon made after that; every other mode makes the
+    // icon before anything else.
+    if (shown) {
+        QTRY_VERIFY(firstPaint.seen);
+        QVERIFY(!firstPaint.trayCalls.contains(u"setIcon"_s));
+    }
     QTRY_VERIFY(h.tray.iconVisible);
     QCOMPARE(h.tray.hint, u"Trovenix"_s);
     const QStringList before = shown ? QStringList({u"showMainWindow"_s}) : QStringList();
@@ -170,8 +205,8 @@ void TestLauncherStartup::chooserIconBeforeAnythingShown()
     }
     calls.append(u"showMainWindow"_s);
     QCOMPARE(h.tray.calls, calls);
-    // The set-up queued after the show finds the icon made.
-    QTest::qWait(0);
+    // The set-up after the chooser's first paint finds the icon made.
+    QTest::qWait(600);
     QCOMPARE(h.tray.calls, calls);
 }
 

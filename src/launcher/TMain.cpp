@@ -42,6 +42,8 @@ namespace {
 constexpr int StartWaitMs = 5000;
 // The caption's height while the window manager has not told the frame.
 constexpr int DefaultCaption = 24;
+// The latest the chooser's tray icon is made after the chooser is shown, should it not be drawn.
+constexpr int TrayLatestMs = 500;
 
 // The services with the tray icon and the boxes that set the icon up on first use.
 Services throughTray(const Services& services, TrayOnFirstUse& tray)
@@ -126,8 +128,12 @@ void TMain::start()
     m_services.tray.setMainWindow(this);
     if (ShowMainWindow) {
         m_services.tray.showMainWindow();
-        // The chooser goes out to the window system with the message loop, and the icon right after.
-        QTimer::singleShot(0, this, [this] { m_trayOnFirstUse.setUp(); });
+        // The icon is made once the chooser has been drawn: its set-up (a question to the session
+        // bus, the notification area's reply) would otherwise run before the message loop sends the
+        // chooser's map request to the display, and hold back its first paint too. Should the window
+        // never be drawn, the icon comes a moment later all the same.
+        m_trayAfterFirstPaint = true;
+        QTimer::singleShot(TrayLatestMs, this, [this] { m_trayOnFirstUse.setUp(); });
     } else {
         m_trayOnFirstUse.setUp();
     }
@@ -459,6 +465,14 @@ void TMain::showEvent(QShowEvent* event)
         applyWindowGeometry();
     }
     QWidget::showEvent(event);
+}
+
+bool TMain::event(QEvent* event)
+{
+    if (event->type() == QEvent::Paint && std::exchange(m_trayAfterFirstPaint, false)) {
+        QTimer::singleShot(0, this, [this] { m_trayOnFirstUse.setUp(); });
+    }
+    return QWidget::event(event);
 }
 
 void TMain::moveEvent(QMoveEvent* event)

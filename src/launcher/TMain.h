@@ -80,6 +80,7 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -121,6 +122,8 @@ private:
     bool m_closing = false;
     bool m_closeRequested = false;
     bool m_sessionEnding = false;
+    // The chooser's icon is made once the chooser has been drawn.
+    bool m_trayAfterFirstPaint = false;
 
     bool ShowMainWindow = true;
     QString WatchedProgramName;
