@@ -208,7 +208,8 @@ xprop -id "$main" WM_CLASS | grep -qF '"Trovenix", "Trovenix"' || fail "class: $
 xprop -id "$main" _NET_WM_WINDOW_TYPE | grep -qF '_NET_WM_WINDOW_TYPE_NORMAL' ||
     fail "type: $(xprop -id "$main" _NET_WM_WINDOW_TYPE)"
 xprop -id "$main" _NET_WM_STATE | grep -qF '_NET_WM_STATE_ABOVE' || fail "state: $(xprop -id "$main" _NET_WM_STATE)"
-xprop -id "$main" _NET_WM_ICON | grep -q 'Icon (' || fail "the chooser has no icon of its own"
+# grep reads the whole listing: stopping at the first match would end xprop with SIGPIPE midway.
+xprop -id "$main" _NET_WM_ICON | grep 'Icon (' >/dev/null || fail "the chooser has no icon of its own"
 printf -v listed '0x%x' "$main"
 xprop -root _NET_CLIENT_LIST | grep -qiE "${listed}(,|\$)" || fail "openbox does not list the chooser: $(xprop -root _NET_CLIENT_LIST)"
 end_from_menu
