@@ -21,7 +21,6 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
-#include "settings/UserError.h"
 
 #include "ui_TMain.h"
 
@@ -151,15 +150,7 @@ void TMain::FormCreate()
 
 bool TMain::guarded(const std::function<void()>& action)
 {
-    try {
-        action();
-        return true;
-    } catch (const UserError& error) {
-        m_prompts.showUnexpectedError(error.text(), ApplicationTitle);
-    } catch (const std::exception& error) {
-        m_prompts.showUnexpectedError(QString::fromUtf8(error.what()), ApplicationTitle);
-    }
-    return false;
+    return m_prompts.guarded(action, ApplicationTitle);
 }
 
 void TMain::loadSettings()

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "desktop/FontPreload.h"
+#include "settings/UserError.h"
 
 namespace {
 
@@ -36,6 +37,19 @@ void Prompts::showUnexpectedError(const QString& errorText, const QString& appli
         text += QLatin1Char('.');
     }
     ask({text, applicationTitle, Icon::Error, Buttons::Ok, Answer::Ok});
+}
+
+bool Prompts::guarded(const std::function<void()>& action, const QString& applicationTitle)
+{
+    try {
+        action();
+        return true;
+    } catch (const UserError& error) {
+        showUnexpectedError(error.text(), applicationTitle);
+    } catch (const std::exception& error) {
+        showUnexpectedError(QString::fromUtf8(error.what()), applicationTitle);
+    }
+    return false;
 }
 
 Prompts::Answer MessageBoxPrompts::ask(const Prompt& prompt)

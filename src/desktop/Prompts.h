@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 
 class QWidget;
@@ -27,6 +29,8 @@ public:
     // The unexpected-error box: the error's text with a full stop appended when its last
     // character sorts after ".", captioned with the application title, error icon, OK.
     void showUnexpectedError(const QString& errorText, const QString& applicationTitle);
+    // Runs action; an error it raises is shown in the unexpected-error box. False after an error.
+    bool guarded(const std::function<void()>& action, const QString& applicationTitle);
 };
 
 // QMessageBox. A prompt without an owner is a parentless box that stays on top.

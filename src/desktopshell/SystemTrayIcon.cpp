@@ -71,12 +71,8 @@ void SystemTrayIcon::setIconVisible(bool visible)
         return;
     }
     // An icon shown while no area is there would never appear, so it waits for one.
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        icon().show();
-        emit docked();
-    } else {
-        m_areaWatch.start();
-    }
+    m_areaWatch.start();
+    showWhenAreaAppears();
 }
 
 void SystemTrayIcon::showWhenAreaAppears()

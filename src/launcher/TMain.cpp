@@ -105,15 +105,9 @@ QString TMain::configuratorPath() const
     return m_folder + QString::fromLatin1(Product::ConfiguratorName) + QString::fromLatin1(ExecutableSuffix);
 }
 
-template<typename Body> void TMain::guarded(Body body)
+void TMain::guarded(const std::function<void()>& body)
 {
-    try {
-        body();
-    } catch (const UserError& error) {
-        m_services.prompts.showUnexpectedError(error.text(), Title);
-    } catch (const std::exception& error) {
-        m_services.prompts.showUnexpectedError(QString::fromUtf8(error.what()), Title);
-    }
+    m_services.prompts.guarded(body, Title);
 }
 
 QByteArray TMain::windowSection() const

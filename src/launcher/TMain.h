@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QByteArray>
@@ -98,7 +99,7 @@ private:
     void programEnded();
     void describeForTrayless();
     // Runs a handler's body; an error it raises is shown in the unexpected-error box.
-    template<typename Body> void guarded(Body body);
+    void guarded(const std::function<void()>& body);
     QByteArray windowSection() const;
 
     void requestClose();

@@ -18,7 +18,6 @@ public:
     TrayOnFirstUse(TrayIcon& tray, Prompts& prompts, std::function<void()> setUp);
 
     void setUp();
-    bool isSetUp() const { return m_done; }
 
     TrayIcon& tray() { return m_tray; }
     Prompts& prompts() { return m_prompts; }

@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QDir>
 #include <QScreen>
 
 #include "ProductNames.h"
@@ -26,7 +25,8 @@ int main(int argc, char* argv[])
     // After the last change to the environment: fontconfig reads it on the preload's thread. A
     // launcher that opens in the tray or with its program shows no text for a long while, and there
     // the reading would only slow the icon's coming.
-    FontPreload fonts([] { return Launcher::TMain::opensWithText(executableFolder()); });
+    const QString folder = executableFolder();
+    FontPreload fonts([&folder] { return Launcher::TMain::opensWithText(folder); });
     QApplication application(argc, argv);
     installQtTranslations(application);
     QApplication::setApplicationName(QString::fromLatin1(Product::LauncherName));
@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     };
     const Launcher::Services services {prompts, processes, shell, sleeper, tray, port, icons, frame, screenSize};
 
-    Launcher::TMain main(services, QDir::fromNativeSeparators(QCoreApplication::applicationDirPath()) + u'/');
+    Launcher::TMain main(services, folder);
     QObject::connect(
         &main, &Launcher::TMain::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     main.start();
