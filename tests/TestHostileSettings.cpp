@@ -8,10 +8,10 @@
 #include <sys/stat.h>
 
 #include "configurator/ConfiguratorFixture.h"
-#include "desktop/ProgramIcon.h"
-#include "desktopshell/ShellOpen.h"
+#include "desktopintegration/ShellOpen.h"
 #include "settings/SettingsStorage.h"
 #include "support/LauncherHarness.h"
+#include "widgets/ProgramIcon.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "desktopshell/SystemTrayIcon.h"
+#include "desktopintegration/SystemTrayIcon.h"
 #include "support/LauncherHarness.h"
 
 using namespace Qt::StringLiterals;

@@ -9,9 +9,9 @@
 
 #include <optional>
 
-#include "desktop/ProgramIcon.h"
 #include "platform/PeIconReader.h"
 #include "support/PeFixture.h"
+#include "widgets/ProgramIcon.h"
 
 using namespace Qt::StringLiterals;
 using PeFixture::bmpIconImage;

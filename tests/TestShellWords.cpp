@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "desktopshell/ShellOpen.h"
+#include "desktopintegration/ShellOpen.h"
 
 using namespace Qt::StringLiterals;
 

@@ -1,5 +1,5 @@
 # Program icons and the launcher's chooser.
-trovenix_add_test(TestProgramIcon SOURCES TestProgramIcon.cpp LIBS trovenix_desktop)
+trovenix_add_test(TestProgramIcon SOURCES TestProgramIcon.cpp LIBS trovenix_widgets)
 trovenix_add_test(TestChooser SOURCES TestChooser.cpp LIBS trovenix_launcher)
 trovenix_add_test(TestChooserRows SOURCES TestChooserRows.cpp LIBS trovenix_launcher)
 

@@ -1,5 +1,5 @@
 # The launcher: start-up, launch and watch, tray and close sequence.
-trovenix_add_test(TestShellWords SOURCES TestShellWords.cpp LIBS trovenix_desktop_shell)
+trovenix_add_test(TestShellWords SOURCES TestShellWords.cpp LIBS trovenix_desktop_integration)
 trovenix_add_test(TestLauncherStartup SOURCES TestLauncherStartup.cpp LIBS trovenix_launcher)
 trovenix_add_test(TestLauncherClose SOURCES TestLauncherClose.cpp LIBS trovenix_launcher)
 # The window's outer geometry under a window manager's frame, as plain rectangles.
@@ -22,11 +22,11 @@ trovenix_add_desktop_check(TestLauncherTray COMMAND bash ${CMAKE_CURRENT_SOURCE_
 trovenix_add_desktop_check(TestLauncherTrayFramed
     COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-tray.sh --window-manager $<TARGET_FILE:Trovenix>)
 # Qt's own texts in the language of a Polish desktop.
-trovenix_add_test(TestTranslations SOURCES TestTranslations.cpp LIBS trovenix_desktop
+trovenix_add_test(TestTranslations SOURCES TestTranslations.cpp LIBS trovenix_widgets
                   ENVIRONMENT LANG=pl_PL.UTF-8 LC_ALL= LC_MESSAGES=)
 # The started program held by a handle, and the launcher's own file however it is spelled.
 trovenix_add_test(TestStartedProcess SOURCES TestStartedProcess.cpp LIBS trovenix_platform)
-trovenix_add_test(TestPaintingSleeper SOURCES TestPaintingSleeper.cpp LIBS trovenix_desktop)
+trovenix_add_test(TestPaintingSleeper SOURCES TestPaintingSleeper.cpp LIBS trovenix_widgets)
 # What keeps the watch on the started program, and the launcher's window without a notification area.
 trovenix_add_test(TestProgramWatch SOURCES TestProgramWatch.cpp LIBS trovenix_launcher)
 # No notification area: the launcher's own small window in its place, until one appears.

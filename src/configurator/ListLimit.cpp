@@ -1,7 +1,7 @@
 #include "configurator/ListLimit.h"
 
-#include "desktop/Prompts.h"
 #include "settings/SettingsKeys.h"
+#include "widgets/Prompts.h"
 
 using namespace Qt::StringLiterals;
 

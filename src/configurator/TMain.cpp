@@ -15,12 +15,12 @@
 #include "configurator/SingleLine.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
-#include "desktop/ProgramIcon.h"
-#include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
+#include "widgets/ProgramIcon.h"
+#include "widgets/Prompts.h"
 
 #include "ui_TMain.h"
 

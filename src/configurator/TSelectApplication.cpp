@@ -6,7 +6,7 @@
 #include "configurator/FileDialogs.h"
 #include "configurator/SingleLine.h"
 #include "configurator/WindowStyle.h"
-#include "desktop/Prompts.h"
+#include "widgets/Prompts.h"
 
 #include "ui_TSelectApplication.h"
 

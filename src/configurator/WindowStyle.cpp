@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "desktop/WindowFont.h"
+#include "widgets/WindowFont.h"
 
 namespace Configurator {
 

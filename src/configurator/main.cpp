@@ -3,13 +3,13 @@
 #include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/TMain.h"
-#include "desktop/ApplicationIcon.h"
-#include "desktop/FontPreload.h"
-#include "desktop/ProgramIcon.h"
-#include "desktop/Prompts.h"
 #include "platform/SerialPortNames.h"
 #include "platform/SessionBus.h"
 #include "platform/Translations.h"
+#include "widgets/ApplicationIcon.h"
+#include "widgets/FontPreload.h"
+#include "widgets/ProgramIcon.h"
+#include "widgets/Prompts.h"
 
 using namespace Qt::StringLiterals;
 

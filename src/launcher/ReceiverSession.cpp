@@ -1,7 +1,6 @@
 #include "launcher/ReceiverSession.h"
 
-#include "desktop/Prompts.h"
-#include "desktopshell/TrayIcon.h"
+#include "desktopintegration/TrayIcon.h"
 #include "launcher/LauncherServices.h"
 #include "platform/ReceiverPort.h"
 #include "platform/Sleeper.h"
@@ -9,6 +8,7 @@
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
+#include "widgets/Prompts.h"
 
 using namespace Qt::StringLiterals;
 

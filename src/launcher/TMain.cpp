@@ -12,23 +12,23 @@
 #include <QScreen>
 #include <QShowEvent>
 
-#include "desktop/ApplicationIcon.h"
-#include "desktop/ProgramIcon.h"
-#include "desktop/Prompts.h"
-#include "desktop/WindowFont.h"
-#include "desktopshell/ShellOpen.h"
-#include "desktopshell/TrayIcon.h"
-#include "desktopshell/WindowFrame.h"
+#include "core/NameText.h"
+#include "core/UserError.h"
+#include "desktopintegration/ShellOpen.h"
+#include "desktopintegration/TrayIcon.h"
+#include "desktopintegration/WindowFrame.h"
 #include "launcher/ChooserRows.h"
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
 #include "platform/Sleeper.h"
 #include "platform/StartedProcess.h"
-#include "settings/NameText.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
-#include "settings/UserError.h"
+#include "widgets/ApplicationIcon.h"
+#include "widgets/ProgramIcon.h"
+#include "widgets/Prompts.h"
+#include "widgets/WindowFont.h"
 
 #include "ui_TMain.h"
 
@@ -234,8 +234,7 @@ TMain::Mode TMain::modeOf(const SettingsFile& settings)
 {
     const bool start = SettingsSchema::readBool(settings, SettingsSchema::StartApplication, SettingsSchema::Launcher);
     // The raw count: a negative one shows the window with an empty chooser.
-    const int count
-        = SettingsSchema::readInteger(settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
+    const int count = SettingsSchema::readInteger(settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
     if (!start || count == 0) {
         return Mode::TrayOnly;
     }

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "desktop/Prompts.h"
-#include "desktopshell/TrayIcon.h"
+#include "desktopintegration/TrayIcon.h"
+#include "widgets/Prompts.h"
 
 namespace Launcher {
 

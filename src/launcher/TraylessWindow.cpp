@@ -6,10 +6,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "desktop/ApplicationIcon.h"
-#include "desktop/WindowFont.h"
-#include "desktopshell/TrayIcon.h"
+#include "desktopintegration/TrayIcon.h"
 #include "launcher/LauncherServices.h"
+#include "widgets/ApplicationIcon.h"
+#include "widgets/WindowFont.h"
 
 using namespace Qt::StringLiterals;
 

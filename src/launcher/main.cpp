@@ -2,13 +2,9 @@
 #include <QScreen>
 
 #include "ProductNames.h"
-#include "desktop/ApplicationIcon.h"
-#include "desktop/FontPreload.h"
-#include "desktop/ProgramIcon.h"
-#include "desktop/Prompts.h"
-#include "desktopshell/ShellOpen.h"
-#include "desktopshell/SystemTrayIcon.h"
-#include "desktopshell/WindowFrame.h"
+#include "desktopintegration/ShellOpen.h"
+#include "desktopintegration/SystemTrayIcon.h"
+#include "desktopintegration/WindowFrame.h"
 #include "launcher/TMain.h"
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
@@ -16,6 +12,10 @@
 #include "platform/SessionBus.h"
 #include "platform/Sleeper.h"
 #include "platform/Translations.h"
+#include "widgets/ApplicationIcon.h"
+#include "widgets/FontPreload.h"
+#include "widgets/ProgramIcon.h"
+#include "widgets/Prompts.h"
 
 using namespace Qt::StringLiterals;
 

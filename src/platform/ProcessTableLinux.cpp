@@ -12,8 +12,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "settings/FileDescriptor.h"
-#include "settings/NameText.h"
+#include "core/FileDescriptor.h"
+#include "core/NameText.h"
 
 namespace {
 

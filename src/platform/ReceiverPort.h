@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "settings/UserError.h"
+#include "core/UserError.h"
 
 // A port error during a write or a read (the adapter pulled out, the device gone).
 class PortError : public UserError

@@ -9,7 +9,7 @@
 #include <QProcess>
 #include <QSocketNotifier>
 
-#include "settings/FileDescriptor.h"
+#include "core/FileDescriptor.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstring>
 
-#include "settings/NameText.h"
+#include "core/NameText.h"
 #include "settings/TextCodec.h"
 
 namespace IniText {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/UserError.h"
+#include "core/UserError.h"
 
 // The settings file cannot be read or written.
 class SettingsError : public UserError

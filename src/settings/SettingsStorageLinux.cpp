@@ -17,7 +17,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 
-#include "settings/FileDescriptor.h"
+#include "core/FileDescriptor.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <QTableWidget>
 
 #include "ConfiguratorFixture.h"
-#include "desktop/ProgramIcon.h"
-#include "desktop/WindowFont.h"
 #include "support/LauncherHarness.h"
 #include "support/PeFixture.h"
+#include "widgets/ProgramIcon.h"
+#include "widgets/WindowFont.h"
 
 using namespace Qt::StringLiterals;
 

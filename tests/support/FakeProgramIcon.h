@@ -3,7 +3,7 @@
 #include <QMap>
 #include <QPixmap>
 
-#include "desktop/ProgramIcon.h"
+#include "widgets/ProgramIcon.h"
 
 // Paths listed in `colours` have a plain square icon of that colour; every other path has none.
 class FakeProgramIcon final : public ProgramIcon

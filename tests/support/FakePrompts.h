@@ -4,7 +4,7 @@
 
 #include <QList>
 
-#include "desktop/Prompts.h"
+#include "widgets/Prompts.h"
 
 // Answers prompts from a script (Yes/No/Ok in order; the default answer once the script runs out)
 // and records every prompt shown.

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include "desktopshell/ShellOpen.h"
+#include "desktopintegration/ShellOpen.h"
 
 // A started process whose life the test decides.
 class FakeStartedProcess final : public StartedProcess

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "desktopshell/TrayIcon.h"
+#include "desktopintegration/TrayIcon.h"
 
 // Records what the launcher asks of its tray icon; clicks are raised by the test.
 class FakeTrayIcon final : public TrayIcon

@@ -5,7 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include "desktopshell/WindowFrame.h"
+#include "desktopintegration/WindowFrame.h"
 
 // The frame as the platform reports it, until the test plays a window manager that tells one:
 // tell() changes it and says so on the message loop, as a window manager does once it has framed

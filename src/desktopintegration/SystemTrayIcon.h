@@ -9,7 +9,7 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 
-#include "desktopshell/TrayIcon.h"
+#include "desktopintegration/TrayIcon.h"
 
 // The notification-area icon over QSystemTrayIcon, with a menu holding the single item "Zakończ".
 // Minimising the main window hides it to the tray. When no notification area is there yet (the

@@ -1,4 +1,4 @@
-#include "desktopshell/ShellOpen.h"
+#include "desktopintegration/ShellOpen.h"
 
 #include <QWidget>
 

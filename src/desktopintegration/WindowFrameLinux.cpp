@@ -1,4 +1,4 @@
-#include "desktopshell/WindowFrame.h"
+#include "desktopintegration/WindowFrame.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "desktop/FontPreload.h"
+#include "widgets/FontPreload.h"
 
 #include <thread>
 

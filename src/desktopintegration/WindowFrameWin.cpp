@@ -1,4 +1,4 @@
-#include "desktopshell/WindowFrame.h"
+#include "desktopintegration/WindowFrame.h"
 
 // Windows knows a window's frame from its style as soon as the native window exists.
 struct SystemWindowFrame::Native

@@ -1,4 +1,4 @@
-#include "desktop/ProgramIcon.h"
+#include "widgets/ProgramIcon.h"
 
 #include <QBuffer>
 #include <QByteArray>

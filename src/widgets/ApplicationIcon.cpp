@@ -1,4 +1,4 @@
-#include "desktop/ApplicationIcon.h"
+#include "widgets/ApplicationIcon.h"
 
 #include <QImage>
 #include <QImageReader>

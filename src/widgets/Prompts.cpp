@@ -1,12 +1,12 @@
-#include "desktop/Prompts.h"
+#include "widgets/Prompts.h"
 
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "desktop/FontPreload.h"
-#include "settings/UserError.h"
+#include "core/UserError.h"
+#include "widgets/FontPreload.h"
 
 namespace {
 

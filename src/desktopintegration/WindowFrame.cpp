@@ -1,4 +1,4 @@
-#include "desktopshell/WindowFrame.h"
+#include "desktopintegration/WindowFrame.h"
 
 QMargins toolkitFrameMargins(const QWidget& window)
 {

@@ -1,4 +1,4 @@
-#include "desktopshell/SystemTrayIcon.h"
+#include "desktopintegration/SystemTrayIcon.h"
 
 #include <utility>
 

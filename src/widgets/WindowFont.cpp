@@ -1,4 +1,4 @@
-#include "desktop/WindowFont.h"
+#include "widgets/WindowFont.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -10,7 +10,7 @@
 #include <QStyleOptionButton>
 #include <QWidget>
 
-#include "desktop/FontPreload.h"
+#include "widgets/FontPreload.h"
 
 using namespace Qt::StringLiterals;
 
