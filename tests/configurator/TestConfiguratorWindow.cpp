@@ -19,15 +19,15 @@ namespace Keys = SettingsKeys;
 
 namespace {
 
-const QByteArrayList SettingsOrder = {Keys::RS232Connect,
-                                      Keys::RS232Port,
-                                      Keys::RS232BaudRate,
-                                      Keys::CR,
-                                      Keys::LF,
-                                      Keys::SendBefore,
-                                      Keys::StartApplication,
-                                      Keys::Interval,
-                                      Keys::SendAfter};
+const QByteArrayList SettingsOrder = {Keys::RS232Connect.key,
+                                      Keys::RS232Port.key,
+                                      Keys::RS232BaudRate.key,
+                                      Keys::CR.key,
+                                      Keys::LF.key,
+                                      Keys::SendBefore.key,
+                                      Keys::StartApplication.key,
+                                      Keys::Interval.key,
+                                      Keys::SendAfter.key};
 
 // Every [Settings] value as stored, in the order the configurator writes them.
 QByteArrayList storedSettings(const QString& path)
@@ -212,9 +212,9 @@ void TestConfiguratorWindow::loadsStoredValues()
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
     const SettingsFile saved(f.iniPath());
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port, "<missing>"), savedPort.toUtf8());
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate, "<missing>"), baudRate.toUtf8());
-    QCOMPARE(saved.readInteger(Keys::Settings, Keys::Interval, -1), interval);
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port.key, "<missing>"), savedPort.toUtf8());
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate.key, "<missing>"), baudRate.toUtf8());
+    QCOMPARE(saved.readInteger(Keys::Settings, Keys::Interval.key, -1), interval);
     QCOMPARE(Keys::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
 }
 
@@ -233,8 +233,8 @@ void TestConfiguratorWindow::choosingAnotherItemWritesIt()
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
     const SettingsFile saved(f.iniPath());
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port, ""), "/dev/ttyS0");
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate, ""), "4800");
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port.key, ""), "/dev/ttyS0");
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate.key, ""), "4800");
 }
 
 void TestConfiguratorWindow::portListShowsDescriptions()
@@ -453,7 +453,7 @@ void TestConfiguratorWindow::typedIntervalIsBroughtIntoRange()
     QCOMPARE(edit->text(), typed);
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
-    QCOMPARE(SettingsFile(f.iniPath()).readInteger(Keys::Settings, Keys::Interval, -1), saved);
+    QCOMPARE(SettingsFile(f.iniPath()).readInteger(Keys::Settings, Keys::Interval.key, -1), saved);
 }
 
 void TestConfiguratorWindow::listsTakeInsertAndDelete()
