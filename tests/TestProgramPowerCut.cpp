@@ -15,6 +15,7 @@
 
 #include "configurator/TMain.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsKeys.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeSerialPortNames.h"
 #include "support/LauncherHarness.h"
@@ -126,7 +127,7 @@ void TestProgramPowerCut::launcherCloseKeepsEveryKeyWhole()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString folder = dir.path() + u'/';
-    const QString path = folder + u"Trovenix.ini"_s;
+    const QString path = SettingsKeys::filePathIn(folder);
     const QByteArray configuration = "[Settings]\r\nStartApplication=0\r\nInterval=5\r\n";
     const QByteArray other = "[Window 800x600]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n";
     writeBytes(path, configuration + other);
@@ -161,7 +162,7 @@ void TestProgramPowerCut::configuratorSaveKeepsTheWholeFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"Trovenix.ini"_s);
+    const QString path = SettingsKeys::filePathIn(dir.path());
     writeBytes(path, fullSettings());
     saveConfigurator(dir.path());
     const QByteArray first = readBytes(path);

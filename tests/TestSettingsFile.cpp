@@ -754,8 +754,8 @@ void TestSettingsFile::noEditIsLost()
     constexpr int Count = 150;
     QProcess first;
     QProcess second;
-    first.start(QStringLiteral(SETTINGS_WRITER), {m_path, u"keys"_s, u"a"_s, QString::number(Count)});
-    second.start(QStringLiteral(SETTINGS_WRITER), {m_path, u"keys"_s, u"b"_s, QString::number(Count)});
+    first.start(QStringLiteral(SETTINGS_WRITER_PATH), {m_path, u"keys"_s, u"a"_s, QString::number(Count)});
+    second.start(QStringLiteral(SETTINGS_WRITER_PATH), {m_path, u"keys"_s, u"b"_s, QString::number(Count)});
     QVERIFY(first.waitForReadyRead(10000) && second.waitForReadyRead(10000));
     SettingsFile settings(m_path);
     for (int i = 0; i < Count; ++i) {
@@ -776,7 +776,7 @@ void TestSettingsFile::lockNotHadIsAWriteError()
     // Another program holds the lock past the time a write waits: the write fails as any write
     // does and changes nothing; once the lock is free, both edits stand.
     QProcess holder;
-    holder.start(QStringLiteral(SETTINGS_WRITER),
+    holder.start(QStringLiteral(SETTINGS_WRITER_PATH),
                  {m_path, u"hold"_s, QString::number(SettingsFile::LockTimeoutMs + 2000)});
     QVERIFY(holder.waitForReadyRead(10000));
     SettingsFile settings(m_path);
@@ -863,7 +863,7 @@ void TestSettingsFile::powerCut()
     auto* random = QRandomGenerator::global();
     for (int kill = 0; kill < 200; ++kill) {
         QProcess writer;
-        writer.start(QStringLiteral(SETTINGS_WRITER), {m_path});
+        writer.start(QStringLiteral(SETTINGS_WRITER_PATH), {m_path});
         QVERIFY2(writer.waitForReadyRead(10000), "the writer did not start");
         QThread::usleep(random->bounded(20000));
         writer.kill();
