@@ -106,6 +106,8 @@ private slots:
     void numbersAndBooleans_data();
     void numbersAndBooleans();
     void schemaDefaults();
+    void pathInAFolder_data();
+    void pathInAFolder();
     void parseInteger_data();
     void parseInteger();
 
@@ -453,6 +455,26 @@ void TestSettingsFile::numbersAndBooleans()
     QCOMPARE(LauncherSettings(settings).read(Interval), interval);
     QCOMPARE(LauncherSettings(settings).read(CR), launcher);
     QCOMPARE(ConfiguratorSettings(settings).read(CR), configurator);
+}
+
+void TestSettingsFile::pathInAFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+
+    // The launcher passes its folder with the trailing '/', a test or a caller may not.
+    QTest::newRow("trailing '/'") << u"/opt/gps/"_s << u"/opt/gps/"_s + SettingsFileName;
+    QTest::newRow("no trailing '/'") << u"/opt/gps"_s << u"/opt/gps/"_s + SettingsFileName;
+    QTest::newRow("root") << u"/"_s << u"/"_s + SettingsFileName;
+    // A system that does not tell the program's folder: the working folder.
+    QTest::newRow("unknown") << QString() << SettingsFileName;
+}
+
+void TestSettingsFile::pathInAFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QCOMPARE(SettingsKeys::filePathIn(folder), path);
 }
 
 void TestSettingsFile::schemaDefaults()
