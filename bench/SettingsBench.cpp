@@ -44,16 +44,16 @@ FullSettings fullSettings()
 // What the configurator's load reads, in its order.
 void load(const SettingsFile& file, FullSettings& into)
 {
-    namespace D = ConfiguratorDefaults;
-    benchmark::DoNotOptimize(file.readBool(Settings, RS232Connect, D::RS232Connect));
-    benchmark::DoNotOptimize(file.readString(Settings, RS232Port, D::RS232Port));
-    benchmark::DoNotOptimize(file.readString(Settings, RS232BaudRate, D::RS232BaudRate));
-    benchmark::DoNotOptimize(file.readBool(Settings, CR, D::CR));
-    benchmark::DoNotOptimize(file.readBool(Settings, LF, D::LF));
-    benchmark::DoNotOptimize(file.readBool(Settings, SendBefore, D::SendBefore));
-    benchmark::DoNotOptimize(file.readBool(Settings, StartApplication, D::StartApplication));
-    benchmark::DoNotOptimize(file.readInteger(Settings, Interval, D::Interval));
-    benchmark::DoNotOptimize(file.readBool(Settings, SendAfter, D::SendAfter));
+    const ConfiguratorSettings stored(file);
+    benchmark::DoNotOptimize(stored.read(RS232Connect));
+    benchmark::DoNotOptimize(stored.read(RS232Port));
+    benchmark::DoNotOptimize(stored.text(RS232BaudRate));
+    benchmark::DoNotOptimize(stored.read(CR));
+    benchmark::DoNotOptimize(stored.read(LF));
+    benchmark::DoNotOptimize(stored.read(SendBefore));
+    benchmark::DoNotOptimize(stored.read(StartApplication));
+    benchmark::DoNotOptimize(stored.read(Interval));
+    benchmark::DoNotOptimize(stored.read(SendAfter));
     into.sendBefore = readCommandList(file, SendBeforeSection);
     into.applications = readApplicationList(file);
     into.sendAfter = readCommandList(file, SendAfterSection);
@@ -62,15 +62,15 @@ void load(const SettingsFile& file, FullSettings& into)
 // What the configurator's OK writes, in its order.
 void save(SettingsFile& file, const FullSettings& settings)
 {
-    file.writeBool(Settings, RS232Connect, true);
-    file.writeString(Settings, RS232Port, "ttyUSB0");
-    file.writeString(Settings, RS232BaudRate, "4800");
-    file.writeBool(Settings, CR, true);
-    file.writeBool(Settings, LF, true);
-    file.writeBool(Settings, SendBefore, true);
-    file.writeBool(Settings, StartApplication, false);
-    file.writeInteger(Settings, Interval, 5);
-    file.writeBool(Settings, SendAfter, true);
+    write(file, RS232Connect, true);
+    write(file, RS232Port, "ttyUSB0");
+    writeText(file, RS232BaudRate, "4800");
+    write(file, CR, true);
+    write(file, LF, true);
+    write(file, SendBefore, true);
+    write(file, StartApplication, false);
+    write(file, Interval, 5);
+    write(file, SendAfter, true);
     rewriteCommandList(file, SendBeforeSection, settings.sendBefore);
     rewriteApplicationList(file, settings.applications);
     rewriteCommandList(file, SendAfterSection, settings.sendAfter);
@@ -81,7 +81,7 @@ const QByteArray& fullFileBytes()
 {
     static const QByteArray bytes = [] {
         const QTemporaryDir dir;
-        const QString path = dir.filePath(QString::fromLatin1(FileName));
+        const QString path = filePathIn(dir.path());
         SettingsFile file(path);
         save(file, fullSettings());
         QFile written(path);
@@ -95,7 +95,7 @@ class Folder
 {
 public:
     Folder()
-        : m_file(m_dir.filePath(QString::fromLatin1(FileName)))
+        : m_file(filePathIn(m_dir.path()))
     {
         QFile file(m_file);
         if (file.open(QIODevice::WriteOnly)) {

@@ -75,7 +75,7 @@ void TestChooser::writeSettings(const QList<Program>& programs, int count)
         ini += "Path[" + n + "]=" + programs.at(i).path.toUtf8() + "\r\n";
         ini += "Parameters[" + n + "]=" + programs.at(i).parameters.toUtf8() + "\r\n";
     }
-    file(u"Trovenix.ini"_s, ini);
+    m_launcher->writeSettings(ini);
 }
 
 Launcher::TMain& TestChooser::createMain()

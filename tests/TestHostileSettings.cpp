@@ -171,26 +171,26 @@ void TestHostileSettings::configuratorBoundsEveryCount()
     QFETCH(int, entries);
 
     ConfiguratorFixture f;
-    f.writeIni("[" + section + "]\r\nCount=" + count + "\r\n");
+    f.writeSettings("[" + section + "]\r\nCount=" + count + "\r\n");
     f.open();
     const QByteArray table = section == "Application" ? section + "List" : section + "Commands";
     QCOMPARE(f.find<QTableWidget>(table.constData())->rowCount(), entries);
     f.window->OKClick();
     QCOMPARE(f.ended->count(), 1);
-    QVERIFY(f.iniBytes().contains("[" + section + "]\r\nCount=" + QByteArray::number(entries) + "\r\n"));
+    QVERIFY(f.settings().contains("[" + section + "]\r\nCount=" + QByteArray::number(entries) + "\r\n"));
     QVERIFY(f.prompts.shown.isEmpty());
 }
 
 void TestHostileSettings::configuratorCutsHugeAndNulValues()
 {
     ConfiguratorFixture f;
-    f.writeIni("[Settings]\r\nRS232Port=" + Huge + "\r\nInterval="
-               + QByteArray("7\0"
-                            "9",
-                            3)
-               + "\r\n[SendBefore]\r\nCount=2\r\nCommand[0]=" + Huge + "\r\nCommand[1]=" + QByteArray("$P\0N", 4)
-               + "\r\n[Application]\r\nCount=1\r\nName[0]=" + Huge + "\r\nPath[0]=" + QByteArray("/a\0b", 4) + "\r\n"
-               + QByteArray("Param\0eters[0]=x\r\n", 19));
+    f.writeSettings("[Settings]\r\nRS232Port=" + Huge + "\r\nInterval="
+                    + QByteArray("7\0"
+                                 "9",
+                                 3)
+                    + "\r\n[SendBefore]\r\nCount=2\r\nCommand[0]=" + Huge + "\r\nCommand[1]=" + QByteArray("$P\0N", 4)
+                    + "\r\n[Application]\r\nCount=1\r\nName[0]=" + Huge + "\r\nPath[0]=" + QByteArray("/a\0b", 4)
+                    + "\r\n" + QByteArray("Param\0eters[0]=x\r\n", 19));
     f.open();
     const auto* commands = f.find<QTableWidget>("SendBeforeCommands");
     QCOMPARE(commands->rowCount(), 2);
@@ -200,7 +200,7 @@ void TestHostileSettings::configuratorCutsHugeAndNulValues()
     f.window->OKClick();
     QCOMPARE(f.ended->count(), 1);
     // What was read is written back cut to size, and the file stays one a reader can take in.
-    const QByteArray saved = f.iniBytes();
+    const QByteArray saved = f.settings();
     QVERIFY2(saved.size() < 20000, QByteArray::number(saved.size()).constData());
     QVERIFY(saved.contains("Command[0]=" + QByteArray(2047, 'A') + "\r\n"));
     QVERIFY(saved.contains("Parameters[0]=\r\n"));
@@ -215,15 +215,15 @@ void TestHostileSettings::configuratorReportsAFolderOnSave()
 {
     QFETCH(bool, fifo);
     ConfiguratorFixture f;
-    makeNotAFile(f.iniPath(), fifo);
+    makeNotAFile(f.settingsPath(), fifo);
     f.open();
     // Nothing readable: the configurator's own defaults.
     QCOMPARE(f.find<QSpinBox>("Interval")->value(), 5);
     f.window->OKClick();
     QCOMPARE(f.prompts.shown.size(), 1);
-    QCOMPARE(f.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(f.iniPath()) + u'.');
+    QCOMPARE(f.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(f.settingsPath()) + u'.');
     QCOMPARE(f.ended->count(), 0);
-    QVERIFY(stillNotAFile(f.iniPath(), fifo));
+    QVERIFY(stillNotAFile(f.settingsPath(), fifo));
 }
 
 void TestHostileSettings::pathAndParametersNeverReachAShell()
@@ -239,9 +239,7 @@ void TestHostileSettings::pathAndParametersNeverReachAShell()
     }
     QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
     const QByteArray parameters = "\"$(touch pwned)\" ';' `touch pwned` a;touch pwned 'b c' $HOME";
-    h.writeSettings(
-        "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
-        + program.toUtf8() + "\r\nParameters[0]=" + parameters + "\r\n");
+    h.writeSettings(oneProgramSettings(program.toUtf8(), parameters, "RS232Connect=0\r\n"));
 
     // The configurator takes the entry in, looks up its icon and stores it unchanged.
     {
@@ -283,11 +281,11 @@ void TestHostileSettings::aHugeFileIsRefused()
         QCOMPARE(h.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(h.settingsPath()) + u'.');
     }
     ConfiguratorFixture f;
-    QVERIFY(makeHuge(f.iniPath()));
+    QVERIFY(makeHuge(f.settingsPath()));
     f.open();
     QCOMPARE(f.prompts.shown.size(), 1);
-    QCOMPARE(f.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(f.iniPath()) + u'.');
-    QCOMPARE(QFileInfo(f.iniPath()).size(), SettingsStorage::MaxFileSize + 1);
+    QCOMPARE(f.prompts.shown[0].text, u"Unable to write to "_s + QDir::toNativeSeparators(f.settingsPath()) + u'.');
+    QCOMPARE(QFileInfo(f.settingsPath()).size(), SettingsStorage::MaxFileSize + 1);
 }
 
 QTEST_MAIN(TestHostileSettings)

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QTest>
 
 #include "desktopintegration/SystemTrayIcon.h"
@@ -64,8 +65,7 @@ void TestLauncherClose::trayClick()
 
     LauncherHarness h;
     if (state == State::Watching) {
-        h.writeSettings(
-            "[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nPath[0]=C:\\Nav\\navi.exe\r\n");
+        h.writeSettings(oneProgramSettings("C:\\Nav\\navi.exe"));
         h.processes.running = QStringList({u"navi.exe"_s});
     } else {
         h.writeSettings(state == State::TrayOnly ? TrayOnly : Chooser);
@@ -102,10 +102,8 @@ void TestLauncherClose::everyWayOfEnding_data()
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<std::function<void(LauncherHarness&)>>("end");
 
-    QTest::newRow("the poll") << QByteArray("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\n"
-                                            "Path[0]=/nav/gone\r\n")
-                              << std::function<void(LauncherHarness&)>(
-                                     [](LauncherHarness& h) { h.main->TimerTimer(); });
+    const std::function<void(LauncherHarness&)> poll = [](LauncherHarness& h) { h.main->TimerTimer(); };
+    QTest::newRow("the poll") << oneProgramSettings("/nav/gone") << poll;
     QTest::newRow("tray Yes") << TrayOnly << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
         h.prompts.answers = {Answer::Yes};
         emit h.tray.clicked();
@@ -196,7 +194,7 @@ void TestLauncherClose::closeOrder()
 void TestLauncherClose::questionAnsweredAfterThePollClosed()
 {
     LauncherHarness h;
-    const QByteArray settings = "[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nPath[0]=/nav/navi\r\n";
+    const QByteArray settings = oneProgramSettings("/nav/navi");
     h.writeSettings(settings);
     h.processes.running = QStringList({u"navi"_s});
     Launcher::TMain& main = h.start();
@@ -299,7 +297,7 @@ void TestLauncherClose::failedGeometryWrite()
     Launcher::TMain& main = h.start();
     // A folder where the file was: no write can replace it, whoever runs the test.
     QVERIFY(QFile::remove(h.settingsPath()));
-    QVERIFY(QDir(h.folder()).mkdir(u"Trovenix.ini"_s));
+    QVERIFY(QDir().mkdir(h.settingsPath()));
     h.prompts.onAsk = [&](const Prompts::Prompt&) {
         main.Zakocz1Click();
         emit h.tray.clicked();

@@ -42,8 +42,8 @@ int instancesOf(const QString& path)
 
 QByteArray directStartSettings(const QString& program, int interval)
 {
-    return "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\nInterval=" + QByteArray::number(interval)
-        + "\r\n[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]=" + program.toUtf8() + "\r\n";
+    return oneProgramSettings(
+        program.toUtf8(), QByteArray(), "RS232Connect=0\r\nInterval=" + QByteArray::number(interval) + "\r\n");
 }
 
 } // namespace
@@ -52,8 +52,8 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
 {
     LauncherFolder dir;
     const QString folder = dir.dir.path() + u'/';
-    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER), u"Trovenix"_s));
-    QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN), u"nawigacja"_s));
+    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN_PATH), u"nawigacja"_s));
     // Something of everything, so a byte the launcher should not touch would show.
     const QByteArray settings = "; zapisane przez konfigurator\r\n"
                                 "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\nInterval=1\r\nSendAfter=1\r\n"
@@ -63,11 +63,7 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
         + "\r\nParameters[0]=--a \"b c\" 'd;e' $(f)\r\n"
           "[SendAfter]\r\nCount=1\r\nCommand[0]=$PMTK161,0*28\r\n"
           "[Window 640x480]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n";
-    {
-        QFile file(folder + u"Trovenix.ini"_s);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(settings);
-    }
+    dir.writeSettings(settings);
 
     QProcess launcher;
     dir.start(launcher, u"Trovenix"_s);
@@ -81,9 +77,7 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
     QVERIFY(arguments.open(QIODevice::ReadOnly));
     QCOMPARE(arguments.readAll(), QByteArray("--a\0b c\0d;e\0$(f)\0", 17));
 
-    QFile file(folder + u"Trovenix.ini"_s);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray after = file.readAll();
+    const QByteArray after = dir.settings();
     QVERIFY2(after.startsWith(settings), after.constData());
     const QString added = QString::fromLatin1(after.mid(settings.size()));
     QVERIFY2(QRegularExpression(u"^\\[Window \\d+x\\d+\\]\r\nLeft=0\r\nTop=0\r\nWidth=240\r\nHeight=200\r\n$"_s)
@@ -107,10 +101,10 @@ void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
     // The program is a script that execs the real one under another name, as installed programs
     // and Flatpak exports do: no process ever runs under the script's name.
     LauncherFolder dir;
-    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER), u"Trovenix"_s));
-    QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN), u"navit-bin"_s));
+    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN_PATH), u"navit-bin"_s));
     QVERIFY(dir.writeScript(u"nawigacja"_s, "export STANDIN_SECONDS=8\nexec \"$(dirname \"$0\")/navit-bin\" \"$@\"\n"));
-    QVERIFY(dir.writeFile(u"Trovenix.ini"_s, directStartSettings(dir.path(u"nawigacja"_s), interval)));
+    dir.writeSettings(directStartSettings(dir.path(u"nawigacja"_s), interval));
 
     QProcess launcher;
     dir.start(launcher, u"Trovenix"_s);
@@ -147,9 +141,9 @@ void TestLauncherEndToEnd::neverStartsItself()
 {
     QFETCH(QString, program);
     LauncherFolder dir;
-    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER), u"Trovenix"_s));
+    QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
     QVERIFY(QFile::link(dir.path(u"Trovenix"_s), dir.path(u"skrot"_s)));
-    QVERIFY(dir.writeFile(u"Trovenix.ini"_s, directStartSettings(dir.path(program), 1)));
+    dir.writeSettings(directStartSettings(dir.path(program), 1));
 
     QProcess launcher;
     dir.start(launcher, u"Trovenix"_s);

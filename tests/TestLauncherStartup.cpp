@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -213,8 +214,7 @@ void TestLauncherStartup::chooserIconBeforeAnythingShown()
 void TestLauncherStartup::directStart()
 {
     LauncherHarness h;
-    h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nName[0]=Mapa\r\n"
-                    "Path[0]=/opt/Mapy/nawigacja\r\nParameters[0]=--miasto \"Łódź\" -v\r\n");
+    h.writeSettings(oneProgramSettings("/opt/Mapy/nawigacja", "--miasto \"Łódź\" -v"));
     bool pollingDuringWait = true;
     h.sleeper.onSleep = [&](int) { pollingDuringWait = h.main->isPolling(); };
     Launcher::TMain& main = h.create();
@@ -262,7 +262,7 @@ void TestLauncherStartup::watchedProgramName()
     QFETCH(QString, name);
 
     LauncherHarness h;
-    h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nPath[0]=" + path + "\r\n");
+    h.writeSettings(oneProgramSettings(path));
     QCOMPARE(h.start().watchedProgramName(), name);
 }
 

@@ -9,7 +9,6 @@
 #include <QRandomGenerator>
 #include <QSet>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 
@@ -36,20 +35,6 @@ namespace {
 
 const QSize Screen(1024, 768);
 const QRect Geometries[] = {{10, 20, 300, 250}, {400, 300, 520, 410}};
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        qFatal("cannot write %s", qPrintable(path));
-    }
-}
 
 // One run of the launcher in tray-only mode, its window placed at geometry before it closes.
 void closeLauncher(const QString& folder, const QRect& geometry)
@@ -123,19 +108,18 @@ bool killWriterAtRandom(const char* mode, const QString& folder)
 
 void TestProgramPowerCut::launcherCloseKeepsEveryKeyWhole()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString folder = dir.path() + u'/';
-    const QString path = folder + u"Trovenix.ini"_s;
+    const ScenarioFolder scenario;
+    QVERIFY(scenario.dir.isValid());
+    const QString folder = scenario.folder();
     const QByteArray configuration = "[Settings]\r\nStartApplication=0\r\nInterval=5\r\n";
     const QByteArray other = "[Window 800x600]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n";
-    writeBytes(path, configuration + other);
+    scenario.writeSettings(configuration + other);
 
     // Each close writes what the window shows, so two closes give the two whole values of each key.
     closeLauncher(folder, Geometries[0]);
-    QCOMPARE(readBytes(path), configuration + other + geometrySection(Screen, Geometries[0]));
+    QCOMPARE(scenario.settings(), configuration + other + geometrySection(Screen, Geometries[0]));
     closeLauncher(folder, Geometries[1]);
-    QCOMPARE(readBytes(path), configuration + other + geometrySection(Screen, Geometries[1]));
+    QCOMPARE(scenario.settings(), configuration + other + geometrySection(Screen, Geometries[1]));
 
     const QByteArray section = "Window 1024x768";
     const std::pair<QByteArray, int (QRect::*)() const> keys[]
@@ -144,13 +128,13 @@ void TestProgramPowerCut::launcherCloseKeepsEveryKeyWhole()
     for (int cut = 0; cut < 100; ++cut) {
         QVERIFY2(killWriterAtRandom("--close-launcher", folder), "the launcher did not start or end");
         QByteArray expected = configuration + other + '[' + section + "]\r\n";
-        const SettingsFile settings(path);
+        const SettingsFile settings(scenario.settingsPath());
         for (const auto& [key, value] : keys) {
             const int stored = settings.readInteger(section, key, -1);
             QVERIFY2(stored == (Geometries[0].*value)() || stored == (Geometries[1].*value)(), key.constData());
             expected += key + '=' + QByteArray::number(stored) + "\r\n";
         }
-        QCOMPARE(readBytes(path), expected);
+        QCOMPARE(scenario.settings(), expected);
         seen.insert(expected);
     }
     // The cuts fell at different moments of the writer's loop, not all before its first write.
@@ -159,21 +143,20 @@ void TestProgramPowerCut::launcherCloseKeepsEveryKeyWhole()
 
 void TestProgramPowerCut::configuratorSaveKeepsTheWholeFile()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(u"Trovenix.ini"_s);
-    writeBytes(path, fullSettings());
-    saveConfigurator(dir.path());
-    const QByteArray first = readBytes(path);
-    saveConfigurator(dir.path());
-    const QByteArray second = readBytes(path);
+    const ScenarioFolder scenario;
+    QVERIFY(scenario.dir.isValid());
+    scenario.writeSettings(fullSettings());
+    saveConfigurator(scenario.folder());
+    const QByteArray first = scenario.settings();
+    saveConfigurator(scenario.folder());
+    const QByteArray second = scenario.settings();
     QVERIFY(first != second);
     QVERIFY(first.contains("Interval=7") && second.contains("Interval=9"));
 
     QSet<QByteArray> seen;
     for (int cut = 0; cut < 100; ++cut) {
-        QVERIFY2(killWriterAtRandom("--save-configurator", dir.path()), "the configurator did not start or end");
-        const QByteArray bytes = readBytes(path);
+        QVERIFY2(killWriterAtRandom("--save-configurator", scenario.folder()), "the configurator did not start or end");
+        const QByteArray bytes = scenario.settings();
         QVERIFY2(bytes == first || bytes == second, "the settings file holds neither whole save");
         seen.insert(bytes);
     }

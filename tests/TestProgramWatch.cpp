@@ -31,8 +31,7 @@ namespace {
 
 QByteArray directStart(const QString& path)
 {
-    return "[Settings]\r\nStartApplication=1\r\nInterval=5\r\n[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
-        + path.toUtf8() + "\r\n";
+    return oneProgramSettings(path.toUtf8(), QByteArray(), "Interval=5\r\n");
 }
 
 } // namespace

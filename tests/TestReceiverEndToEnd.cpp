@@ -41,8 +41,7 @@ void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
     });
     receiver.start();
 
-    QVERIFY(folder.writeFile(u"Trovenix.ini"_s,
-                             receiverRunSettings(receiver.slavePath(), 4800, program, ended.toLocal8Bit())));
+    folder.writeSettings(receiverRunSettings(receiver.slavePath(), 4800, program, ended.toLocal8Bit()));
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -52,12 +51,12 @@ void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     // The last command may still be on its way through the line when the launcher has ended.
-    receiver.waitForCommands(4, 5000);
+    QVERIFY(receiver.waitForCommands(4, 5000));
     receiver.stop();
 
     QCOMPARE(receiver.received(), QByteArray("$PON,1\r\n$PON,2\r\n$POFF,1\r\n$POFF,2\r\n"));
     QCOMPARE(programEndedAtCommand, QList<bool>({false, false, true, true}));
-    QVERIFY(folder.readFile(u"Trovenix.ini"_s).contains("[Window "));
+    QVERIFY(folder.settings().contains("[Window "));
 }
 
 QTEST_GUILESS_MAIN(TestReceiverEndToEnd)

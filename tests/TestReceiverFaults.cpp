@@ -92,8 +92,7 @@ void TestReceiverFaults::endsAndKeepsTheGeometry()
     receiver.closeAfterCommands(pulledOutAt);
     receiver.start();
 
-    QVERIFY(
-        folder.writeFile(u"Trovenix.ini"_s, receiverRunSettings(receiver.slavePath(), 9600, folder.path(u"mapa"_s))));
+    folder.writeSettings(receiverRunSettings(receiver.slavePath(), 9600, folder.path(u"mapa"_s)));
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -106,11 +105,11 @@ void TestReceiverFaults::endsAndKeepsTheGeometry()
     receiver.stop();
 
     QCOMPARE(receiver.received(), onTheWire);
-    const QByteArray bytes = folder.readFile(u"Trovenix.ini"_s);
+    const QByteArray bytes = folder.settings();
     const qsizetype header = bytes.indexOf("\r\n[Window ");
     QVERIFY2(header >= 0, "no window geometry was written");
     const QByteArray section = bytes.mid(header + 3, bytes.indexOf(']', header) - header - 3);
-    const SettingsFile settings(folder.path(u"Trovenix.ini"_s));
+    const SettingsFile settings(folder.settingsPath());
     for (const char* key : {"Left", "Top", "Width", "Height"}) {
         QVERIFY2(settings.readInteger(section, key, -1) >= 0, key);
     }
@@ -142,14 +141,16 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     // More than the line holds, in commands of the longest length a value keeps.
     constexpr int Commands = 60;
     const QByteArray command(2000, 'x');
-    QByteArray settings = "[Settings]\r\nRS232Connect=1\r\nRS232Port=" + slave.toLocal8Bit()
-        + "\r\nRS232BaudRate=115200\r\nCR=1\r\nLF=1\r\nSendAfter=1\r\nStartApplication=1\r\nInterval=1\r\n"
-          "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
-        + folder.path(u"mapa"_s).toLocal8Bit() + "\r\n[SendAfter]\r\nCount=" + QByteArray::number(Commands) + "\r\n";
+    QByteArray settings
+        = oneProgramSettings(folder.path(u"mapa"_s).toLocal8Bit(),
+                             QByteArray(),
+                             "RS232Connect=1\r\nRS232Port=" + slave.toLocal8Bit()
+                                 + "\r\nRS232BaudRate=115200\r\nCR=1\r\nLF=1\r\nSendAfter=1\r\nInterval=1\r\n")
+        + "[SendAfter]\r\nCount=" + QByteArray::number(Commands) + "\r\n";
     for (int i = 0; i < Commands; ++i) {
         settings += "Command[" + QByteArray::number(i) + "]=" + command + "\r\n";
     }
-    QVERIFY(folder.writeFile(u"Trovenix.ini"_s, settings));
+    folder.writeSettings(settings);
 
     std::atomic<bool> stalled {true};
     std::atomic<bool> done {false};

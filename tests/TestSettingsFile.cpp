@@ -19,13 +19,14 @@
 #include "settings/SettingsError.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
-#include "settings/SettingsSchema.h"
 #include "settings/SettingsStorage.h"
 #include "settings/TextCodec.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+const QString SettingsFileName = QString::fromLatin1(SettingsKeys::FileName);
 
 // One step of a write sequence: a write, or an erase when the key is null.
 struct Step
@@ -105,6 +106,8 @@ private slots:
     void numbersAndBooleans_data();
     void numbersAndBooleans();
     void schemaDefaults();
+    void pathInAFolder_data();
+    void pathInAFolder();
     void parseInteger_data();
     void parseInteger();
 
@@ -138,7 +141,7 @@ void TestSettingsFile::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_path = m_dir->filePath(u"Trovenix.ini"_s);
+    m_path = m_dir->filePath(SettingsFileName);
 }
 
 void TestSettingsFile::readString_data()
@@ -362,7 +365,7 @@ void TestSettingsFile::writeSequence()
         }
         QVERIFY(QFile::exists(m_path));
         QCOMPARE(readBytes(m_path), expected);
-        QCOMPARE(entriesBeside(m_dir->path()), QStringList {u"Trovenix.ini"_s});
+        QCOMPARE(entriesBeside(m_dir->path()), QStringList {SettingsFileName});
     }
 
     // The same edits on the text in memory.
@@ -449,39 +452,62 @@ void TestSettingsFile::numbersAndBooleans()
                stored.isNull() ? QByteArray("[Settings]\r\n")
                                : "[Settings]\r\nInterval=" + stored + "\r\nCR=" + stored + "\r\n");
     const SettingsFile settings(m_path);
-    QCOMPARE(settings.readInteger(Settings, Interval, LauncherDefaults::Interval), interval);
-    QCOMPARE(settings.readBool(Settings, CR, LauncherDefaults::CR), launcher);
-    QCOMPARE(settings.readBool(Settings, CR, ConfiguratorDefaults::CR), configurator);
+    QCOMPARE(LauncherSettings(settings).read(Interval), interval);
+    QCOMPARE(LauncherSettings(settings).read(CR), launcher);
+    QCOMPARE(ConfiguratorSettings(settings).read(CR), configurator);
+}
+
+void TestSettingsFile::pathInAFolder_data()
+{
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("path");
+
+    // The launcher passes its folder with the trailing '/', a test or a caller may not.
+    QTest::newRow("trailing '/'") << u"/opt/gps/"_s << u"/opt/gps/"_s + SettingsFileName;
+    QTest::newRow("no trailing '/'") << u"/opt/gps"_s << u"/opt/gps/"_s + SettingsFileName;
+    QTest::newRow("root") << u"/"_s << u"/"_s + SettingsFileName;
+    // A system that does not tell the program's folder: the working folder.
+    QTest::newRow("unknown") << QString() << SettingsFileName;
+}
+
+void TestSettingsFile::pathInAFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, path);
+    QCOMPARE(SettingsKeys::filePathIn(folder), path);
 }
 
 void TestSettingsFile::schemaDefaults()
 {
     // What each program reads from a file that holds none of the keys.
-    using namespace SettingsSchema;
+    using namespace SettingsKeys;
     writeBytes(m_path, "[Settings]\r\n");
     const SettingsFile file(m_path);
-    QCOMPARE(SettingsSection.size(), std::size_t(9));
+    const LauncherSettings launcherView(file);
+    const ConfiguratorSettings configuratorView(file);
     for (const bool launcher : {true, false}) {
-        const Program program = launcher ? Launcher : Configurator;
-        for (const Setting* flag : {&RS232Connect, &CR, &LF, &SendBefore, &StartApplication, &SendAfter}) {
-            QVERIFY2(readBool(file, *flag, program) == !launcher, flag->key.constData());
+        const SettingsView& stored = launcher ? static_cast<const SettingsView&>(launcherView) : configuratorView;
+        for (const Setting<bool>* flag : {&RS232Connect, &CR, &LF, &SendBefore, &StartApplication, &SendAfter}) {
+            QVERIFY2(stored.read(*flag) == !launcher, flag->key.constData());
         }
-        QCOMPARE(SettingsSchema::readString(file, RS232Port, program), launcher ? QByteArray("COM1") : QByteArray());
-        QCOMPARE(SettingsSchema::readString(file, RS232BaudRate, program), QByteArray("9600"));
-        QCOMPARE(readInteger(file, Interval, program), 5);
+        QCOMPARE(stored.read(RS232Port), launcher ? QByteArray("COM1") : QByteArray());
+        QCOMPARE(stored.read(RS232BaudRate), 9600);
+        QCOMPARE(stored.text(RS232BaudRate), QByteArray("9600"));
+        QCOMPARE(stored.read(Interval), 5);
     }
-    QCOMPARE(readInteger(file, ApplicationCount, Launcher), 0);
-    const QList<int> geometry = {readInteger(file, "Window 800x600", Left, Launcher),
-                                 readInteger(file, "Window 800x600", Top, Launcher),
-                                 readInteger(file, "Window 800x600", Width, Launcher),
-                                 readInteger(file, "Window 800x600", Height, Launcher)};
+    QCOMPARE(launcherView.read(ApplicationCount), 0);
+    const QByteArray window = windowSectionName(QSize(800, 600));
+    const QList<int> geometry = {launcherView.read(window, Left),
+                                 launcherView.read(window, Top),
+                                 launcherView.read(window, Width),
+                                 launcherView.read(window, Height)};
     QCOMPARE(geometry, (QList<int> {0, 0, 240, 200}));
 
     writeBytes(m_path, "[Application]\r\nName[1]=Mapa\r\nPath[1]=/opt/mapa\r\nParameters[1]=-f\r\n");
     const ProgramEntry entry(file, 1);
-    QCOMPARE(entry.read(), (SettingsKeys::ApplicationEntry {"Mapa", "/opt/mapa", "-f"}));
+    QCOMPARE(entry.read(), (ApplicationEntry {"Mapa", "/opt/mapa", "-f"}));
     QCOMPARE(entry.path(), QByteArray("/opt/mapa"));
-    QCOMPARE(ProgramEntry(file, 0).read(), SettingsKeys::ApplicationEntry {});
+    QCOMPARE(ProgramEntry(file, 0).read(), ApplicationEntry {});
 }
 
 void TestSettingsFile::parseInteger_data()
@@ -568,7 +594,7 @@ void TestSettingsFile::listRewrite()
     SettingsFile settings(m_path);
     rewriteCommandList(settings, SendBeforeSection, {"a", "b", "c"});
     rewriteApplicationList(settings, {{"One", "/bin/one", "-x"}, {"Two", "/bin/two", ""}});
-    settings.writeBool(Settings, CR, true);
+    write(settings, CR, true);
     rewriteCommandList(settings, SendBeforeSection, {"z"});
     rewriteApplicationList(settings, {{"Three", "C:\\3.exe", "a b"}});
     rewriteCommandList(settings, SendAfterSection, {});
@@ -591,13 +617,13 @@ void TestSettingsFile::failedWriteNamesTheFile_data()
     QTest::addColumn<QString>("relativePath");
     QTest::addColumn<QStringList>("readOnly"); // made read-only after the fixture is written
 
-    QTest::newRow("missing folder") << u"missing/Trovenix.ini"_s << QStringList();
-    QTest::newRow("folder is a file") << u"plain/Trovenix.ini"_s << QStringList();
+    QTest::newRow("missing folder") << u"missing/"_s + SettingsFileName << QStringList();
+    QTest::newRow("folder is a file") << u"plain/"_s + SettingsFileName << QStringList();
     QTest::newRow("path is a folder") << u"folder"_s << QStringList();
-    QTest::newRow("read-only file") << u"Trovenix.ini"_s << QStringList {u"Trovenix.ini"_s};
+    QTest::newRow("read-only file") << SettingsFileName << QStringList {SettingsFileName};
     // A writable file in a read-only folder is written in place (inPlaceWhereNoNewFile).
     QTest::newRow("read-only file in a read-only folder")
-        << u"locked/Trovenix.ini"_s << QStringList {u"locked/Trovenix.ini"_s, u"locked"_s};
+        << u"locked/"_s + SettingsFileName << QStringList {u"locked/"_s + SettingsFileName, u"locked"_s};
 }
 
 void TestSettingsFile::failedWriteNamesTheFile()
@@ -610,7 +636,7 @@ void TestSettingsFile::failedWriteNamesTheFile()
     QVERIFY(dir.mkpath(u"folder"_s));
     QVERIFY(dir.mkpath(u"locked"_s));
     const QByteArray fixture = "[S]\r\nk=1\r\n";
-    writeBytes(dir.filePath(u"locked/Trovenix.ini"_s), fixture);
+    writeBytes(dir.filePath(u"locked/"_s + SettingsFileName), fixture);
     writeBytes(m_path, fixture);
     for (const QString& name : readOnly) {
         QVERIFY(::chmod(QFile::encodeName(dir.filePath(name)).constData(), 0555) == 0);
@@ -629,12 +655,12 @@ void TestSettingsFile::failedWriteNamesTheFile()
         batch.commit();
     });
 
-    if (readOnly.contains(u"Trovenix.ini"_s)) {
+    if (readOnly.contains(SettingsFileName)) {
         QCOMPARE(readBytes(path), fixture);
     }
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"locked"_s)).constData(), 0755) == 0);
-    QCOMPARE(readBytes(dir.filePath(u"locked/Trovenix.ini"_s)), fixture);
-    QCOMPARE(entriesBeside(dir.filePath(u"locked"_s)), QStringList {u"Trovenix.ini"_s});
+    QCOMPARE(readBytes(dir.filePath(u"locked/"_s + SettingsFileName)), fixture);
+    QCOMPARE(entriesBeside(dir.filePath(u"locked"_s)), QStringList {SettingsFileName});
 }
 
 void TestSettingsFile::readOnlyForOwnerOnly()
@@ -659,7 +685,7 @@ void TestSettingsFile::inPlaceWhereNoNewFile()
     // whole, keeping its mode, and nothing is left beside it.
     const QDir dir(m_dir->path());
     QVERIFY(dir.mkpath(u"locked"_s));
-    const QString path = dir.filePath(u"locked/Trovenix.ini"_s);
+    const QString path = dir.filePath(u"locked/"_s + SettingsFileName);
     writeBytes(path, "[S]\r\nk=1\r\n" + QByteArray(5000, ';') + "\r\n");
     const QByteArray name = QFile::encodeName(path);
     QVERIFY(::chmod(name.constData(), 0606) == 0);
@@ -680,7 +706,7 @@ void TestSettingsFile::inPlaceWhereNoNewFile()
     QVERIFY(::stat(name.constData(), &after) == 0);
     QCOMPARE(after.st_ino, before.st_ino);
     QCOMPARE(after.st_mode & 07777, mode_t(0606));
-    QCOMPARE(entriesBeside(dir.filePath(u"locked"_s)), QStringList {u"Trovenix.ini"_s});
+    QCOMPARE(entriesBeside(dir.filePath(u"locked"_s)), QStringList {SettingsFileName});
     QVERIFY(::chmod(QFile::encodeName(dir.filePath(u"locked"_s)).constData(), 0755) == 0);
 }
 
@@ -750,8 +776,8 @@ void TestSettingsFile::noEditIsLost()
     constexpr int Count = 150;
     QProcess first;
     QProcess second;
-    first.start(QStringLiteral(SETTINGS_WRITER), {m_path, u"keys"_s, u"a"_s, QString::number(Count)});
-    second.start(QStringLiteral(SETTINGS_WRITER), {m_path, u"keys"_s, u"b"_s, QString::number(Count)});
+    first.start(QStringLiteral(SETTINGS_WRITER_PATH), {m_path, u"keys"_s, u"a"_s, QString::number(Count)});
+    second.start(QStringLiteral(SETTINGS_WRITER_PATH), {m_path, u"keys"_s, u"b"_s, QString::number(Count)});
     QVERIFY(first.waitForReadyRead(10000) && second.waitForReadyRead(10000));
     SettingsFile settings(m_path);
     for (int i = 0; i < Count; ++i) {
@@ -772,7 +798,7 @@ void TestSettingsFile::lockNotHadIsAWriteError()
     // Another program holds the lock past the time a write waits: the write fails as any write
     // does and changes nothing; once the lock is free, both edits stand.
     QProcess holder;
-    holder.start(QStringLiteral(SETTINGS_WRITER),
+    holder.start(QStringLiteral(SETTINGS_WRITER_PATH),
                  {m_path, u"hold"_s, QString::number(SettingsFile::LockTimeoutMs + 2000)});
     QVERIFY(holder.waitForReadyRead(10000));
     SettingsFile settings(m_path);
@@ -859,7 +885,7 @@ void TestSettingsFile::powerCut()
     auto* random = QRandomGenerator::global();
     for (int kill = 0; kill < 200; ++kill) {
         QProcess writer;
-        writer.start(QStringLiteral(SETTINGS_WRITER), {m_path});
+        writer.start(QStringLiteral(SETTINGS_WRITER_PATH), {m_path});
         QVERIFY2(writer.waitForReadyRead(10000), "the writer did not start");
         QThread::usleep(random->bounded(20000));
         writer.kill();
@@ -876,7 +902,7 @@ void TestSettingsFile::powerCut()
 
         // The next writer clears what dead ones left.
         SettingsFile(m_path).writeString("S", "a", first);
-        QCOMPARE(entriesBeside(m_dir->path()), QStringList {u"Trovenix.ini"_s});
+        QCOMPARE(entriesBeside(m_dir->path()), QStringList {SettingsFileName});
     }
 }
 

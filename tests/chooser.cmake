@@ -1,12 +1,11 @@
 # Program icons and the launcher's chooser.
-trovenix_add_test(TestProgramIcon SOURCES TestProgramIcon.cpp LIBS trovenix_widgets)
-trovenix_add_test(TestChooser SOURCES TestChooser.cpp LIBS trovenix_launcher)
-trovenix_add_test(TestChooserRows SOURCES TestChooserRows.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestProgramIcon LIBS trovenix_widgets)
+trovenix_add_test(TestChooser LIBS trovenix_launcher)
+trovenix_add_test(TestChooserRows LIBS trovenix_launcher)
 
 # The icon reader under libFuzzer: built with clang beside the main build, a short bounded run.
 add_executable(MakePeIconSeeds fuzz/MakePeIconSeeds.cpp)
 target_link_libraries(MakePeIconSeeds PRIVATE trovenix_options trovenix_test_support)
-target_include_directories(MakePeIconSeeds PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 add_test(NAME FuzzPeIcon
          COMMAND ${CMAKE_COMMAND} -DNAME=FuzzPeIcon -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/fuzz-pe-icon
                  "-DSOURCES=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/FuzzPeIcon.cpp;${CMAKE_SOURCE_DIR}/src/platform/PeIconReader.cpp"

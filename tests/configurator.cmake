@@ -1,20 +1,15 @@
 # The configurator: its window, the command-list editors, the program list and its dialog.
 foreach(name TestConfiguratorWindow TestCommandListEditor TestApplicationList)
-    trovenix_add_test(${name} SOURCES configurator/${name}.cpp configurator/ConfiguratorFixture.h
-                      LIBS trovenix_configurator)
-    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+    trovenix_add_test(${name} SOURCES configurator/${name}.cpp LIBS trovenix_configurator)
 endforeach()
 
 # Across both programs, through the settings file.
-trovenix_add_test(TestConfiguratorToChooser
-                  SOURCES configurator/TestConfiguratorToChooser.cpp configurator/ConfiguratorFixture.h
+trovenix_add_test(TestConfiguratorToChooser SOURCES configurator/TestConfiguratorToChooser.cpp
                   LIBS trovenix_configurator trovenix_launcher)
-target_include_directories(TestConfiguratorToChooser PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 
 # Desktop sessions on a private X server, driven with xdotool.
 add_executable(WritePeFixture configurator/WritePeFixture.cpp)
 target_link_libraries(WritePeFixture PRIVATE trovenix_options trovenix_test_support)
-target_include_directories(WritePeFixture PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 foreach(scenario command programs escape paste)
     trovenix_add_desktop_check(ConfiguratorDesktop_${scenario} TIMEOUT 120
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/configurator/desktop-session.sh ${scenario}

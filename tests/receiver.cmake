@@ -1,10 +1,8 @@
 # The receiver's serial line and the command exchange, over real pseudo-terminals.
-trovenix_add_test(TestSerialReceiverPort SOURCES TestSerialReceiverPort.cpp LIBS trovenix_platform)
-trovenix_add_test(TestReceiverExchange SOURCES TestReceiverExchange.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestSerialReceiverPort LIBS trovenix_platform)
+trovenix_add_test(TestReceiverExchange LIBS trovenix_launcher)
 
 # End to end: the real launcher binary with a receiver and a stand-in navigation program.
-trovenix_add_test(TestReceiverEndToEnd SOURCES TestReceiverEndToEnd.cpp)
-target_compile_definitions(TestReceiverEndToEnd PRIVATE TROVENIX_LAUNCHER_PATH="$<TARGET_FILE:Trovenix>")
-add_dependencies(TestReceiverEndToEnd Trovenix)
+trovenix_add_test(TestReceiverEndToEnd PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
 # Port names a user recognises, and why a port would not open.
-trovenix_add_test(TestSerialPortList SOURCES TestSerialPortList.cpp LIBS trovenix_platform)
+trovenix_add_test(TestSerialPortList LIBS trovenix_platform)

@@ -1,10 +1,9 @@
 #include "configurator/TMain.h"
 
-#include <algorithm>
 #include <tuple>
+#include <type_traits>
 
 #include <QCloseEvent>
-#include <QDir>
 #include <QKeyEvent>
 #include <QShowEvent>
 
@@ -17,7 +16,6 @@
 #include "configurator/WindowStyle.h"
 #include "platform/SerialPortNames.h"
 #include "settings/SettingsKeys.h"
-#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/Prompts.h"
@@ -55,7 +53,7 @@ TMain::TMain(Prompts& prompts,
     , ui(std::make_unique<Ui::TMain>())
     , m_prompts(prompts)
     , m_programIcon(programIcon)
-    , m_settingsPath(QDir(folder).filePath(QString::fromLatin1(Keys::FileName)))
+    , m_settingsPath(Keys::filePathIn(folder))
 {
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle);
@@ -159,18 +157,18 @@ void TMain::loadSettings()
     // Reads only: the file is read once and the batch is dropped unused.
     const SettingsBatch reading(m_settings, SettingsBatch::Purpose::Read);
 
-    for (const auto& [setting, control] : settingControls()) {
-        if (auto* box = qobject_cast<QCheckBox*>(control)) {
-            box->setChecked(SettingsSchema::readBool(m_settings, *setting, SettingsSchema::Configurator));
-        } else if (auto* spin = qobject_cast<QSpinBox*>(control)) {
-            spin->setValue(SettingsSchema::readInteger(m_settings, *setting, SettingsSchema::Configurator));
-        } else if (auto* list = qobject_cast<QComboBox*>(control)) {
-            selectStored(list,
-                         textFromBytes(SettingsSchema::readString(m_settings, *setting, SettingsSchema::Configurator)));
+    const ConfiguratorSettings stored(m_settings);
+    visitSettingControls([this, &stored](const auto& setting, auto* control) {
+        using Control = std::remove_pointer_t<decltype(control)>;
+        if constexpr (std::is_base_of_v<QCheckBox, Control>) {
+            control->setChecked(stored.read(setting));
+        } else if constexpr (std::is_base_of_v<QSpinBox, Control>) {
+            control->setValue(stored.read(setting));
+        } else {
+            selectStored(control, textFromBytes(stored.text(setting)));
         }
-    }
-    const QString storedBaudRate = textFromBytes(
-        SettingsSchema::readString(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Configurator));
+    });
+    const QString storedBaudRate = textFromBytes(stored.text(Keys::RS232BaudRate));
     // Nothing reads the number back, so a text that is not one is reported and the load goes on:
     // stopping here would leave the lists empty for the next OK to write.
     bool isNumber = false;
@@ -215,28 +213,17 @@ QString TMain::chosenText(const QComboBox* list) const
     return list->currentText();
 }
 
-QList<std::pair<const SettingsSchema::Setting*, QWidget*>> TMain::settingControls() const
+template<typename Visit> void TMain::visitSettingControls(Visit visit) const
 {
-    const std::pair<const SettingsSchema::Setting*, QWidget*> controls[] = {
-        {&SettingsSchema::RS232Connect, ui->Connect},
-        {&SettingsSchema::RS232Port, ui->Port},
-        {&SettingsSchema::RS232BaudRate, ui->BaudRate},
-        {&SettingsSchema::CR, ui->CR},
-        {&SettingsSchema::LF, ui->LF},
-        {&SettingsSchema::SendBefore, ui->SendBefore},
-        {&SettingsSchema::StartApplication, ui->StartApplication},
-        {&SettingsSchema::Interval, ui->Interval},
-        {&SettingsSchema::SendAfter, ui->SendAfter},
-    };
-    // In the schema's order, each key with its control.
-    QList<std::pair<const SettingsSchema::Setting*, QWidget*>> result;
-    for (const SettingsSchema::Setting* setting : SettingsSchema::SettingsSection) {
-        const auto* control = std::find_if(
-            std::begin(controls), std::end(controls), [setting](const auto& pair) { return pair.first == setting; });
-        Q_ASSERT(control != std::end(controls));
-        result.append(*control);
-    }
-    return result;
+    visit(Keys::RS232Connect, ui->Connect);
+    visit(Keys::RS232Port, ui->Port);
+    visit(Keys::RS232BaudRate, ui->BaudRate);
+    visit(Keys::CR, ui->CR);
+    visit(Keys::LF, ui->LF);
+    visit(Keys::SendBefore, ui->SendBefore);
+    visit(Keys::StartApplication, ui->StartApplication);
+    visit(Keys::Interval, ui->Interval);
+    visit(Keys::SendAfter, ui->SendAfter);
 }
 
 void TMain::ConnectClick()
@@ -267,15 +254,16 @@ void TMain::saveSettings()
 {
     // One replacement of the file: a failure leaves it as it was rather than half saved.
     SettingsBatch batch(m_settings);
-    for (const auto& [setting, control] : settingControls()) {
-        if (const auto* box = qobject_cast<const QCheckBox*>(control)) {
-            m_settings.writeBool(setting->section, setting->key, box->isChecked());
-        } else if (const auto* spin = qobject_cast<const QSpinBox*>(control)) {
-            m_settings.writeInteger(setting->section, setting->key, spin->value());
-        } else if (const auto* list = qobject_cast<const QComboBox*>(control)) {
-            m_settings.writeString(setting->section, setting->key, bytesFromText(chosenText(list)));
+    visitSettingControls([this](const auto& setting, const auto* control) {
+        using Control = std::remove_cv_t<std::remove_pointer_t<decltype(control)>>;
+        if constexpr (std::is_base_of_v<QCheckBox, Control>) {
+            Keys::write(m_settings, setting, control->isChecked());
+        } else if constexpr (std::is_base_of_v<QSpinBox, Control>) {
+            Keys::write(m_settings, setting, control->value());
+        } else {
+            Keys::writeText(m_settings, setting, bytesFromText(chosenText(control)));
         }
-    }
+    });
 
     Keys::rewriteCommandList(m_settings, Keys::SendBeforeSection, m_sendBefore->commands());
     QList<Keys::ApplicationEntry> applications;

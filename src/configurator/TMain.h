@@ -10,7 +10,6 @@
 #include "configurator/CommandListEditor.h"
 #include "platform/SerialPortList.h"
 #include "settings/SettingsFile.h"
-#include "settings/SettingsSchema.h"
 
 class ProgramIcon;
 class Prompts;
@@ -82,8 +81,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // The [Settings] keys with the control that shows each, in the order they are read and written.
-    QList<std::pair<const SettingsSchema::Setting*, QWidget*>> settingControls() const;
+    // Calls visit(key, control) for each [Settings] key with the control that shows it, in the order
+    // they are read and written.
+    template<typename Visit> void visitSettingControls(Visit visit) const;
     // Runs action; an error it raises is shown in the unexpected-error box. False after an error.
     bool guarded(const std::function<void()>& action);
     void loadSettings();

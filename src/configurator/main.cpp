@@ -3,6 +3,7 @@
 #include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/TMain.h"
+#include "platform/Executable.h"
 #include "platform/SerialPortNames.h"
 #include "platform/SessionBus.h"
 #include "platform/Translations.h"
@@ -33,8 +34,7 @@ int main(int argc, char* argv[])
     Configurator::QtFileDialogs fileDialogs;
     // The window's first control reads the font database.
     waitForPreloadedFonts();
-    Configurator::TMain Main(
-        prompts, serialPortNames, programIcon, fileDialogs, QCoreApplication::applicationDirPath());
+    Configurator::TMain Main(prompts, serialPortNames, programIcon, fileDialogs, executableFolder());
     prompts.setOwner(&Main);
     Main.FormCreate();
     QObject::connect(

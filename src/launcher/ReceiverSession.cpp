@@ -6,7 +6,6 @@
 #include "platform/Sleeper.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
-#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 #include "widgets/Prompts.h"
 
@@ -37,17 +36,16 @@ ReceiverSession::ReceiverSession(
 void ReceiverSession::connect()
 {
     using namespace SettingsKeys;
-    m_portName
-        = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
-    const int baudRate
-        = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
+    const LauncherSettings stored(m_settings);
+    m_portName = textFromBytes(stored.read(RS232Port));
+    const int baudRate = stored.read(RS232BaudRate);
     m_port.open(m_portName, baudRate);
 
     CommandTerminator.clear();
-    if (SettingsSchema::readBool(m_settings, SettingsSchema::CR, SettingsSchema::Launcher)) {
+    if (stored.read(CR)) {
         CommandTerminator = QByteArrayLiteral("\r");
     }
-    if (SettingsSchema::readBool(m_settings, SettingsSchema::LF, SettingsSchema::Launcher)) {
+    if (stored.read(LF)) {
         CommandTerminator += '\n';
     }
     m_sleeper.sleep(PauseAfterOpenMs);
@@ -65,8 +63,7 @@ void ReceiverSession::connect()
         m_prompts.ask(warning);
         return;
     }
-    if (SettingsSchema::readBool(m_settings, SettingsSchema::SendBefore, SettingsSchema::Launcher)
-        && readListCount(m_settings, SendBeforeSection) > 0) {
+    if (stored.read(SendBefore) && readListCount(m_settings, SendBeforeSection) > 0) {
         send(SendBeforeSection);
     }
 }
@@ -113,7 +110,7 @@ void ReceiverSession::sendCommand(const QByteArray& list, int index, bool switch
 void ReceiverSession::switchOff()
 {
     using namespace SettingsKeys;
-    if (m_port.isOpen() && SettingsSchema::readBool(m_settings, SettingsSchema::SendAfter, SettingsSchema::Launcher)
+    if (m_port.isOpen() && LauncherSettings(m_settings).read(SendAfter)
         && readListCount(m_settings, SendAfterSection) > 0) {
         send(SendAfterSection);
     }

@@ -23,7 +23,6 @@
 #include "platform/Sleeper.h"
 #include "platform/StartedProcess.h"
 #include "settings/SettingsKeys.h"
-#include "settings/SettingsSchema.h"
 #include "settings/TextCodec.h"
 #include "widgets/ApplicationIcon.h"
 #include "widgets/ProgramIcon.h"
@@ -97,7 +96,7 @@ TMain::~TMain()
 
 QString TMain::settingsPath() const
 {
-    return m_folder + QString::fromLatin1(SettingsKeys::FileName);
+    return SettingsKeys::filePathIn(m_folder);
 }
 
 QString TMain::configuratorPath() const
@@ -154,7 +153,7 @@ void TMain::FormCreate()
             m_trayOnFirstUse.setUp();
         }
         RestoreWindowGeometry();
-        if (SettingsSchema::readBool(m_settings, SettingsSchema::RS232Connect, SettingsSchema::Launcher)) {
+        if (LauncherSettings(m_settings).read(SettingsKeys::RS232Connect)) {
             ConnectReceiver();
         }
         setPollPeriod();
@@ -199,10 +198,10 @@ void TMain::RestoreWindowGeometry()
     // applied is what the desktop can hold of the values read so far.
     const QRect outer = m_geometry.outer();
     qint64 stored[] = {outer.left(), outer.top(), outer.width(), outer.height()};
-    const SettingsSchema::Setting* keys[]
-        = {&SettingsSchema::Left, &SettingsSchema::Top, &SettingsSchema::Width, &SettingsSchema::Height};
+    const SettingsKeys::Setting<int>* keys[]
+        = {&SettingsKeys::Left, &SettingsKeys::Top, &SettingsKeys::Width, &SettingsKeys::Height};
     for (int i = 0; i < 4; ++i) {
-        stored[i] = SettingsSchema::readInteger(m_settings, windowSection(), *keys[i], SettingsSchema::Launcher);
+        stored[i] = LauncherSettings(m_settings).read(windowSection(), *keys[i]);
         m_geometry = OuterGeometry(OuterGeometry::bounded(stored[0], stored[1], stored[2], stored[3], desktop()),
                                    m_geometry.frame());
         applyWindowGeometry();
@@ -226,15 +225,15 @@ OuterGeometry::Desktop TMain::desktop() const
 
 void TMain::setPollPeriod()
 {
-    const int seconds = SettingsSchema::readInteger(m_settings, SettingsSchema::Interval, SettingsSchema::Launcher);
+    const int seconds = LauncherSettings(m_settings).read(SettingsKeys::Interval);
     Timer.setInterval(qBound(1, seconds, 60) * 1000);
 }
 
 TMain::Mode TMain::modeOf(const SettingsFile& settings)
 {
-    const bool start = SettingsSchema::readBool(settings, SettingsSchema::StartApplication, SettingsSchema::Launcher);
+    const bool start = LauncherSettings(settings).read(SettingsKeys::StartApplication);
     // The raw count: a negative one shows the window with an empty chooser.
-    const int count = SettingsSchema::readInteger(settings, SettingsSchema::ApplicationCount, SettingsSchema::Launcher);
+    const int count = LauncherSettings(settings).read(SettingsKeys::ApplicationCount);
     if (!start || count == 0) {
         return Mode::TrayOnly;
     }
@@ -248,7 +247,7 @@ TMain::Mode TMain::mode() const
 
 bool TMain::opensWithText(const QString& folder)
 {
-    const QString path = folder + QString::fromLatin1(SettingsKeys::FileName);
+    const QString path = SettingsKeys::filePathIn(folder);
     if (!QFileInfo(path).isFile()) {
         return true;
     }
@@ -285,9 +284,9 @@ void TMain::StartAndWatch(int index)
 void TMain::startProgram(int index)
 {
     using namespace SettingsKeys;
-    const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).path());
+    const QString path = textFromBytes(SettingsKeys::ProgramEntry(m_settings, index).path());
     WatchedProgramName = fileNamePart(path);
-    const QString parameters = textFromBytes(SettingsSchema::ProgramEntry(m_settings, index).parameters());
+    const QString parameters = textFromBytes(SettingsKeys::ProgramEntry(m_settings, index).parameters());
     if (isLauncherItself(path)) {
         // Starting it would start this very launcher again, which would start itself in turn.
         m_startRefused = true;
@@ -408,12 +407,12 @@ void TMain::FormClose()
 void TMain::SaveWindowGeometry()
 {
     using namespace SettingsKeys;
-    const std::pair<QByteArray, int (QRect::*)() const> keys[]
+    const std::pair<const Setting<int>&, int (QRect::*)() const> keys[]
         = {{Left, &QRect::left}, {Top, &QRect::top}, {Width, &QRect::width}, {Height, &QRect::height}};
     // One locked read-edit-replace, so a configurator's save cannot land between two keys and be undone.
     SettingsBatch batch(m_settings);
     for (const auto& [key, value] : keys) {
-        m_settings.writeInteger(windowSection(), key, (m_geometry.outer().*value)());
+        write(m_settings, windowSection(), key, (m_geometry.outer().*value)());
     }
     batch.commit();
 }
@@ -490,13 +489,13 @@ void TMain::BuildChooser()
     // readListCount brings a stored count into 0..255, so no more than 255 rows are ever built.
     const int count = readListCount(m_settings, Application);
     for (int i = 0; i < count; ++i) {
-        const QString path = textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).path());
+        const QString path = textFromBytes(SettingsKeys::ProgramEntry(m_settings, i).path());
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             m_services.prompts.ask({u"Nie znalazłem programu: "_s + path, Title, Prompts::Icon::Error});
             return;
         }
         const QIcon icon = m_services.icons.iconFor(path, ChooserRows::IconEdge);
-        ui->ScrollBox->addRow(textFromBytes(SettingsSchema::ProgramEntry(m_settings, i).name()), icon);
+        ui->ScrollBox->addRow(textFromBytes(SettingsKeys::ProgramEntry(m_settings, i).name()), icon);
     }
 }
 

@@ -1,9 +1,14 @@
 #include "settings/SettingsKeys.h"
 
 #include "settings/SettingsFile.h"
-#include "settings/SettingsSchema.h"
 
 namespace SettingsKeys {
+
+QString filePathIn(const QString& folder)
+{
+    const bool needsSeparator = !folder.isEmpty() && !folder.endsWith(u'/');
+    return folder + (needsSeparator ? QStringLiteral("/") : QString()) + QString::fromLatin1(FileName);
+}
 
 QByteArray windowSectionName(const QSize& screenSize)
 {
@@ -21,6 +26,35 @@ int readListCount(const SettingsFile& file, const QByteArray& section)
     return qBound(0, file.readInteger(section, Count, 0), MaxListEntries);
 }
 
+QByteArray ProgramEntry::name() const
+{
+    return part(NameStem);
+}
+
+QByteArray ProgramEntry::path() const
+{
+    return part(PathStem);
+}
+
+QByteArray ProgramEntry::parameters() const
+{
+    return part(ParametersStem);
+}
+
+ApplicationEntry ProgramEntry::read() const
+{
+    ApplicationEntry entry;
+    entry.name = name();
+    entry.path = path();
+    entry.parameters = parameters();
+    return entry;
+}
+
+QByteArray ProgramEntry::part(const QByteArray& stem) const
+{
+    return m_file.readString(Application, listKey(stem, m_index), QByteArray());
+}
+
 QList<QByteArray> readCommandList(const SettingsFile& file, const QByteArray& section)
 {
     QList<QByteArray> commands;
@@ -36,7 +70,7 @@ QList<ApplicationEntry> readApplicationList(const SettingsFile& file)
     QList<ApplicationEntry> applications;
     const int count = readListCount(file, Application);
     for (int i = 0; i < count; ++i) {
-        applications.append(SettingsSchema::ProgramEntry(file, i).read());
+        applications.append(ProgramEntry(file, i).read());
     }
     return applications;
 }
@@ -62,4 +96,66 @@ void rewriteApplicationList(SettingsFile& file, const QList<ApplicationEntry>& a
     }
 }
 
+void write(SettingsFile& file, const Setting<bool>& setting, bool value)
+{
+    file.writeBool(setting.section, setting.key, value);
+}
+
+void write(SettingsFile& file, const Setting<int>& setting, int value)
+{
+    write(file, setting.section, setting, value);
+}
+
+void write(SettingsFile& file, const Setting<QByteArray>& setting, const QByteArray& value)
+{
+    file.writeString(setting.section, setting.key, value);
+}
+
+void writeText(SettingsFile& file, const Setting<int>& setting, const QByteArray& text)
+{
+    file.writeString(setting.section, setting.key, text);
+}
+
+void writeText(SettingsFile& file, const Setting<QByteArray>& setting, const QByteArray& text)
+{
+    write(file, setting, text);
+}
+
+void write(SettingsFile& file, const QByteArray& section, const Setting<int>& setting, int value)
+{
+    file.writeInteger(section, setting.key, value);
+}
+
 } // namespace SettingsKeys
+
+using SettingsKeys::Setting;
+
+bool SettingsView::read(const Setting<bool>& setting) const
+{
+    return m_file.readBool(setting.section, setting.key, setting.defaultFor(m_program));
+}
+
+int SettingsView::read(const Setting<int>& setting) const
+{
+    return read(setting.section, setting);
+}
+
+QByteArray SettingsView::read(const Setting<QByteArray>& setting) const
+{
+    return m_file.readString(setting.section, setting.key, setting.defaultFor(m_program));
+}
+
+int SettingsView::read(const QByteArray& section, const Setting<int>& setting) const
+{
+    return m_file.readInteger(section, setting.key, setting.defaultFor(m_program));
+}
+
+QByteArray SettingsView::text(const Setting<int>& setting) const
+{
+    return m_file.readString(setting.section, setting.key, QByteArray::number(setting.defaultFor(m_program)));
+}
+
+QByteArray SettingsView::text(const Setting<QByteArray>& setting) const
+{
+    return read(setting);
+}

@@ -4,11 +4,9 @@
 #include <memory>
 
 #include <QByteArrayList>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -19,9 +17,10 @@
 #include "support/FakeProgramIcon.h"
 #include "support/FakePrompts.h"
 #include "support/FakeSerialPortNames.h"
+#include "support/ScenarioFolder.h"
 
 // A configurator window on a settings file in a fresh folder, with every seam faked.
-struct ConfiguratorFixture
+struct ConfiguratorFixture : ScenarioFolder
 {
     struct DialogFields
     {
@@ -30,7 +29,6 @@ struct ConfiguratorFixture
         QString parameters;
     };
 
-    QTemporaryDir dir;
     FakePrompts prompts;
     FakeSerialPortNames ports;
     FakeProgramIcon icons;
@@ -42,8 +40,6 @@ struct ConfiguratorFixture
 
     ConfiguratorFixture() { ports.list = {QStringLiteral("COM1"), QStringLiteral("COM3")}; }
 
-    QString iniPath() const { return dir.filePath(QStringLiteral("Trovenix.ini")); }
-
     // The lines joined and ended with CRLF, as the settings file stores them.
     static QByteArray ini(const QByteArrayList& lines)
     {
@@ -52,20 +48,6 @@ struct ConfiguratorFixture
             bytes += line + "\r\n";
         }
         return bytes;
-    }
-
-    void writeIni(const QByteArray& bytes) const
-    {
-        QFile file(iniPath());
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            qFatal("cannot write the settings fixture");
-        }
-    }
-
-    QByteArray iniBytes() const
-    {
-        QFile file(iniPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // Creates the window on folder (the fixture's own by default) and shows it.

@@ -1,9 +1,10 @@
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "ConfiguratorFixture.h"
+#include "configurator/ConfiguratorFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -255,7 +256,7 @@ void TestApplicationList::refusesProgramBeyondLimit()
     for (int i = 0; i < 255; ++i) {
         lines.append("Name[" + QByteArray::number(i) + "]=P" + QByteArray::number(i));
     }
-    f.writeIni(ConfiguratorFixture::ini(lines));
+    f.writeSettings(ConfiguratorFixture::ini(lines));
     f.open();
     QCOMPARE(f.find<QTableWidget>("ApplicationList")->rowCount(), 255);
 

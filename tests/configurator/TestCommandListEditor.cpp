@@ -4,7 +4,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "ConfiguratorFixture.h"
+#include "configurator/ConfiguratorFixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,7 +121,7 @@ void TestCommandListEditor::enterAppendsCommands()
     QCOMPARE(e.selectedRow(), -1);
 
     QTest::mouseClick(e.f.find<QPushButton>("OK"), Qt::LeftButton);
-    QVERIFY(e.f.iniBytes().contains(ConfiguratorFixture::ini(
+    QVERIFY(e.f.settings().contains(ConfiguratorFixture::ini(
         {"Count=4", "Command[0]=AT", "Command[1]=AT+ON", "Command[2]=  spaced  ", "Command[3]= "})));
 }
 

@@ -1,9 +1,10 @@
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "ConfiguratorFixture.h"
+#include "configurator/ConfiguratorFixture.h"
 #include "support/LauncherHarness.h"
 #include "support/PeFixture.h"
 #include "widgets/ProgramIcon.h"

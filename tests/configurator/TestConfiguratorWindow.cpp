@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -10,7 +12,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 
-#include "ConfiguratorFixture.h"
+#include "configurator/ConfiguratorFixture.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 
@@ -19,15 +21,15 @@ namespace Keys = SettingsKeys;
 
 namespace {
 
-const QByteArrayList SettingsOrder = {Keys::RS232Connect,
-                                      Keys::RS232Port,
-                                      Keys::RS232BaudRate,
-                                      Keys::CR,
-                                      Keys::LF,
-                                      Keys::SendBefore,
-                                      Keys::StartApplication,
-                                      Keys::Interval,
-                                      Keys::SendAfter};
+const QByteArrayList SettingsOrder = {Keys::RS232Connect.key,
+                                      Keys::RS232Port.key,
+                                      Keys::RS232BaudRate.key,
+                                      Keys::CR.key,
+                                      Keys::LF.key,
+                                      Keys::SendBefore.key,
+                                      Keys::StartApplication.key,
+                                      Keys::Interval.key,
+                                      Keys::SendAfter.key};
 
 // Every [Settings] value as stored, in the order the configurator writes them.
 QByteArrayList storedSettings(const QString& path)
@@ -108,11 +110,11 @@ void TestConfiguratorWindow::noFileShowsDefaultsAndOkCreatesEveryKey()
     for (const char* list : {"SendBeforeCommands", "ApplicationList", "SendAfterCommands"}) {
         QCOMPARE(f.find<QTableWidget>(list)->rowCount(), 0);
     }
-    QVERIFY(!QFile::exists(f.iniPath()));
+    QVERIFY(!QFile::exists(f.settingsPath()));
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
 
-    QCOMPARE(f.iniBytes(),
+    QCOMPARE(f.settings(),
              ConfiguratorFixture::ini({"[Settings]",
                                        "RS232Connect=1",
                                        "RS232Port=COM1",
@@ -192,7 +194,7 @@ void TestConfiguratorWindow::loadsStoredValues()
 
     ConfiguratorFixture f;
     f.ports.list = ports;
-    f.writeIni(ConfiguratorFixture::ini({"[Settings]", line, "[SendBefore]", "Count=1", "Command[0]=AT+ON"}));
+    f.writeSettings(ConfiguratorFixture::ini({"[Settings]", line, "[SendBefore]", "Count=1", "Command[0]=AT+ON"}));
     f.open();
 
     QCOMPARE(f.find<QComboBox>("Port")->currentText(), port);
@@ -211,10 +213,10 @@ void TestConfiguratorWindow::loadsStoredValues()
     }
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
-    const SettingsFile saved(f.iniPath());
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port, "<missing>"), savedPort.toUtf8());
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate, "<missing>"), baudRate.toUtf8());
-    QCOMPARE(saved.readInteger(Keys::Settings, Keys::Interval, -1), interval);
+    const SettingsFile saved(f.settingsPath());
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port.key, "<missing>"), savedPort.toUtf8());
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate.key, "<missing>"), baudRate.toUtf8());
+    QCOMPARE(saved.readInteger(Keys::Settings, Keys::Interval.key, -1), interval);
     QCOMPARE(Keys::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
 }
 
@@ -222,7 +224,7 @@ void TestConfiguratorWindow::choosingAnotherItemWritesIt()
 {
     ConfiguratorFixture f;
     f.ports.list = {u"/dev/ttyS0"_s, u"/dev/ttyUSB0"_s};
-    f.writeIni(ConfiguratorFixture::ini({"[Settings]", "RS232Port=ttyUSB0", "RS232BaudRate=460800"}));
+    f.writeSettings(ConfiguratorFixture::ini({"[Settings]", "RS232Port=ttyUSB0", "RS232BaudRate=460800"}));
     f.open();
     auto* port = f.find<QComboBox>("Port");
     auto* baudRate = f.find<QComboBox>("BaudRate");
@@ -232,9 +234,9 @@ void TestConfiguratorWindow::choosingAnotherItemWritesIt()
     QVERIFY(baudRate->findText(u"460800"_s) >= 0);
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
-    const SettingsFile saved(f.iniPath());
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port, ""), "/dev/ttyS0");
-    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate, ""), "4800");
+    const SettingsFile saved(f.settingsPath());
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port.key, ""), "/dev/ttyS0");
+    QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate.key, ""), "4800");
 }
 
 void TestConfiguratorWindow::portListShowsDescriptions()
@@ -278,7 +280,7 @@ void TestConfiguratorWindow::escapeClosesAnOpenListFirst()
     QFETCH(QString, list);
     ConfiguratorFixture f;
     const QByteArray original = "[Settings]\nRS232Port=COM3\n";
-    f.writeIni(original);
+    f.writeSettings(original);
     f.open();
     f.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
@@ -293,7 +295,7 @@ void TestConfiguratorWindow::escapeClosesAnOpenListFirst()
 
     QTest::keyClick(box, Qt::Key_Escape);
     QCOMPARE(f.ended->count(), 1);
-    QCOMPARE(f.iniBytes(), original);
+    QCOMPARE(f.settings(), original);
 }
 
 void TestConfiguratorWindow::pasteKeepsTheFirstLine_data()
@@ -352,24 +354,24 @@ void TestConfiguratorWindow::pastedCommandSavesOneLine()
     QTest::keyClick(text, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClick(text, Qt::Key_Return);
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
-    QVERIFY(f.iniBytes().contains("[SendBefore]\r\nCount=1\r\nCommand[0]=AT+ON\r\n[Application]"));
+    QVERIFY(f.settings().contains("[SendBefore]\r\nCount=1\r\nCommand[0]=AT+ON\r\n[Application]"));
 }
 
 void TestConfiguratorWindow::tabWalksTheWindowWithoutSelecting()
 {
     ConfiguratorFixture f;
-    f.writeIni(ConfiguratorFixture::ini({"[SendBefore]",
-                                         "Count=2",
-                                         "Command[0]=A",
-                                         "Command[1]=B",
-                                         "[Application]",
-                                         "Count=1",
-                                         "Name[0]=N",
-                                         "Path[0]=/bin/sh",
-                                         "[SendAfter]",
-                                         "Count=2",
-                                         "Command[0]=C",
-                                         "Command[1]=D"}));
+    f.writeSettings(ConfiguratorFixture::ini({"[SendBefore]",
+                                              "Count=2",
+                                              "Command[0]=A",
+                                              "Command[1]=B",
+                                              "[Application]",
+                                              "Count=1",
+                                              "Name[0]=N",
+                                              "Path[0]=/bin/sh",
+                                              "[SendAfter]",
+                                              "Count=2",
+                                              "Command[0]=C",
+                                              "Command[1]=D"}));
     f.open();
     f.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
@@ -453,13 +455,13 @@ void TestConfiguratorWindow::typedIntervalIsBroughtIntoRange()
     QCOMPARE(edit->text(), typed);
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
-    QCOMPARE(SettingsFile(f.iniPath()).readInteger(Keys::Settings, Keys::Interval, -1), saved);
+    QCOMPARE(SettingsFile(f.settingsPath()).readInteger(Keys::Settings, Keys::Interval.key, -1), saved);
 }
 
 void TestConfiguratorWindow::listsTakeInsertAndDelete()
 {
     ConfiguratorFixture f;
-    f.writeIni(ConfiguratorFixture::ini({"[Application]", "Count=1", "Name[0]=N", "Path[0]=/bin/sh"}));
+    f.writeSettings(ConfiguratorFixture::ini({"[Application]", "Count=1", "Name[0]=N", "Path[0]=/bin/sh"}));
     f.open();
     for (const auto& [list, text] :
          {std::pair {"SendBeforeCommands", "SendBeforeText"}, std::pair {"SendAfterCommands", "SendAfterText"}}) {
@@ -498,41 +500,41 @@ void TestConfiguratorWindow::listsTakeInsertAndDelete()
 void TestConfiguratorWindow::fullFileRoundTrips()
 {
     ConfiguratorFixture f;
-    f.writeIni(ConfiguratorFixture::ini({"[Settings]",
-                                         "RS232Connect=1",
-                                         "RS232Port=COM3",
-                                         "RS232BaudRate=4800",
-                                         "CR=1",
-                                         "LF=0",
-                                         "SendBefore=1",
-                                         "StartApplication=0",
-                                         "Interval=12",
-                                         "SendAfter=1",
-                                         "[Window 1024x768]",
-                                         "Left=10",
-                                         "Top=20",
-                                         "Width=300",
-                                         "Height=250",
-                                         "[SendBefore]",
-                                         "Count=2",
-                                         "Command[0]=$PSRF100,1,4800,8,1,0*0E",
-                                         "Command[1]=włącz odbiornik",
-                                         "[Application]",
-                                         "Count=3",
-                                         "Name[0]=Nawigacja",
-                                         "Path[0]=/opt/nawigacja/start",
-                                         "Parameters[0]=--pełny-ekran",
-                                         "Name[1]=Mapa",
-                                         "Path[1]=C:\\Program Files\\Mapa\\mapa.exe",
-                                         "Parameters[1]=",
-                                         "Name[2]=Żółw",
-                                         "Path[2]=/usr/bin/zolw",
-                                         "Parameters[2]=-a -b",
-                                         "[SendAfter]",
-                                         "Count=1",
-                                         "Command[0]=AT+OFF"}));
-    const QByteArrayList settingsBefore = storedSettings(f.iniPath());
-    const SettingsFile before(f.iniPath());
+    f.writeSettings(ConfiguratorFixture::ini({"[Settings]",
+                                              "RS232Connect=1",
+                                              "RS232Port=COM3",
+                                              "RS232BaudRate=4800",
+                                              "CR=1",
+                                              "LF=0",
+                                              "SendBefore=1",
+                                              "StartApplication=0",
+                                              "Interval=12",
+                                              "SendAfter=1",
+                                              "[Window 1024x768]",
+                                              "Left=10",
+                                              "Top=20",
+                                              "Width=300",
+                                              "Height=250",
+                                              "[SendBefore]",
+                                              "Count=2",
+                                              "Command[0]=$PSRF100,1,4800,8,1,0*0E",
+                                              "Command[1]=włącz odbiornik",
+                                              "[Application]",
+                                              "Count=3",
+                                              "Name[0]=Nawigacja",
+                                              "Path[0]=/opt/nawigacja/start",
+                                              "Parameters[0]=--pełny-ekran",
+                                              "Name[1]=Mapa",
+                                              "Path[1]=C:\\Program Files\\Mapa\\mapa.exe",
+                                              "Parameters[1]=",
+                                              "Name[2]=Żółw",
+                                              "Path[2]=/usr/bin/zolw",
+                                              "Parameters[2]=-a -b",
+                                              "[SendAfter]",
+                                              "Count=1",
+                                              "Command[0]=AT+OFF"}));
+    const QByteArrayList settingsBefore = storedSettings(f.settingsPath());
+    const SettingsFile before(f.settingsPath());
     const QByteArrayList sendBefore = Keys::readCommandList(before, Keys::SendBeforeSection);
     const QList<Keys::ApplicationEntry> applications = Keys::readApplicationList(before);
     const QByteArrayList sendAfter = Keys::readCommandList(before, Keys::SendAfterSection);
@@ -541,12 +543,12 @@ void TestConfiguratorWindow::fullFileRoundTrips()
     f.open();
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
 
-    const SettingsFile after(f.iniPath());
-    QCOMPARE(storedSettings(f.iniPath()), settingsBefore);
+    const SettingsFile after(f.settingsPath());
+    QCOMPARE(storedSettings(f.settingsPath()), settingsBefore);
     QCOMPARE(Keys::readCommandList(after, Keys::SendBeforeSection), sendBefore);
     QCOMPARE(Keys::readApplicationList(after), applications);
     QCOMPARE(Keys::readCommandList(after, Keys::SendAfterSection), sendAfter);
-    QVERIFY(f.iniBytes().contains(
+    QVERIFY(f.settings().contains(
         ConfiguratorFixture::ini({"[Window 1024x768]", "Left=10", "Top=20", "Width=300", "Height=250"})));
     QCOMPARE(f.ended->count(), 1);
 }
@@ -554,20 +556,20 @@ void TestConfiguratorWindow::fullFileRoundTrips()
 void TestConfiguratorWindow::connectOffDisablesItsControlsButSavesThem()
 {
     ConfiguratorFixture f;
-    f.writeIni(ConfiguratorFixture::ini({"[Settings]",
-                                         "RS232Connect=0",
-                                         "RS232Port=COM3",
-                                         "RS232BaudRate=19200",
-                                         "CR=0",
-                                         "LF=1",
-                                         "SendBefore=1",
-                                         "SendAfter=0",
-                                         "[SendBefore]",
-                                         "Count=1",
-                                         "Command[0]=AT+ON",
-                                         "[SendAfter]",
-                                         "Count=1",
-                                         "Command[0]=AT+OFF"}));
+    f.writeSettings(ConfiguratorFixture::ini({"[Settings]",
+                                              "RS232Connect=0",
+                                              "RS232Port=COM3",
+                                              "RS232BaudRate=19200",
+                                              "CR=0",
+                                              "LF=1",
+                                              "SendBefore=1",
+                                              "SendAfter=0",
+                                              "[SendBefore]",
+                                              "Count=1",
+                                              "Command[0]=AT+ON",
+                                              "[SendAfter]",
+                                              "Count=1",
+                                              "Command[0]=AT+OFF"}));
     f.open();
 
     QVERIFY(!f.find<QCheckBox>("Connect")->isChecked());
@@ -581,8 +583,8 @@ void TestConfiguratorWindow::connectOffDisablesItsControlsButSavesThem()
 
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
     const QByteArrayList expected = {"0", "COM3", "19200", "0", "1", "1", "1", "5", "0"};
-    QCOMPARE(storedSettings(f.iniPath()), expected);
-    const SettingsFile saved(f.iniPath());
+    QCOMPARE(storedSettings(f.settingsPath()), expected);
+    const SettingsFile saved(f.settingsPath());
     QCOMPARE(Keys::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
     QCOMPARE(Keys::readCommandList(saved, Keys::SendAfterSection), QByteArrayList {"AT+OFF"});
 }
@@ -636,7 +638,7 @@ void TestConfiguratorWindow::leavingWritesNothing()
     ConfiguratorFixture f;
     // Written by hand, so that any rewrite would show in the bytes.
     const QByteArray original = "[Settings]\nRS232Connect=1\n[SendBefore]\nCount=1\nCommand[0]=AT\n";
-    f.writeIni(original);
+    f.writeSettings(original);
     f.open();
 
     QTest::mouseClick(f.find<QCheckBox>("CR"), Qt::LeftButton);
@@ -655,7 +657,7 @@ void TestConfiguratorWindow::leavingWritesNothing()
     }
 
     QCOMPARE(f.ended->count(), 1);
-    QCOMPARE(f.iniBytes(), original);
+    QCOMPARE(f.settings(), original);
 }
 
 void TestConfiguratorWindow::failedWriteKeepsWindowOpen_data()
@@ -674,15 +676,15 @@ void TestConfiguratorWindow::failedWriteKeepsWindowOpen()
     const QByteArray original = ConfiguratorFixture::ini({"[Settings]", "RS232Connect=1"});
     QString folder = f.dir.path();
     if (obstacle == u"read-only"_s) {
-        f.writeIni(original);
-        QFile::setPermissions(f.iniPath(), QFile::ReadOwner);
+        f.writeSettings(original);
+        QFile::setPermissions(f.settingsPath(), QFile::ReadOwner);
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
-        if (QFile probe(f.iniPath()); probe.open(QIODevice::Append)) {
+        if (QFile probe(f.settingsPath()); probe.open(QIODevice::Append)) {
             QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
             QSKIP("file permissions do not bind this user");
         }
     } else if (obstacle == u"folder"_s) {
-        QVERIFY(QDir(folder).mkdir(u"Trovenix.ini"_s));
+        QVERIFY(QDir().mkdir(SettingsKeys::filePathIn(folder)));
     } else {
         folder = f.dir.filePath(u"missing"_s);
     }
@@ -692,21 +694,21 @@ void TestConfiguratorWindow::failedWriteKeepsWindowOpen()
 
     QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(f.prompts.shown.size(), 1);
-    QCOMPARE(f.prompts.shown.at(0).text, u"Unable to write to %1."_s.arg(QDir(folder).filePath(u"Trovenix.ini"_s)));
+    QCOMPARE(f.prompts.shown.at(0).text, u"Unable to write to %1."_s.arg(SettingsKeys::filePathIn(folder)));
     QCOMPARE(f.prompts.shown.at(0).caption, u"Trovenix - Konfigurator"_s);
     QCOMPARE(f.prompts.shown.at(0).icon, Prompts::Icon::Error);
     QCOMPARE(f.ended->count(), 0);
     QVERIFY(f.window->isVisible());
     if (obstacle == u"read-only"_s) {
-        QCOMPARE(f.iniBytes(), original);
+        QCOMPARE(f.settings(), original);
     }
 
     // Once the obstacle is gone, OK saves and ends.
     if (obstacle == u"folder"_s) {
-        QVERIFY(QDir(folder).rmdir(u"Trovenix.ini"_s));
+        QVERIFY(QDir().rmdir(SettingsKeys::filePathIn(folder)));
         QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
         QCOMPARE(f.ended->count(), 1);
-        QVERIFY(f.iniBytes().startsWith("[Settings]\r\nRS232Connect=1\r\nRS232Port=COM1\r\n"));
+        QVERIFY(f.settings().startsWith("[Settings]\r\nRS232Connect=1\r\nRS232Port=COM1\r\n"));
     }
 }
 
@@ -722,7 +724,7 @@ void TestConfiguratorWindow::helpShowsNotice()
     QCOMPARE(f.prompts.shown.at(0).icon, Prompts::Icon::None);
     QCOMPARE(f.prompts.shown.at(0).buttons, Prompts::Buttons::Ok);
     QCOMPARE(f.ended->count(), 0);
-    QVERIFY(!QFile::exists(f.iniPath()));
+    QVERIFY(!QFile::exists(f.settingsPath()));
 }
 
 QTEST_MAIN(TestConfiguratorWindow)

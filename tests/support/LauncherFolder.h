@@ -4,14 +4,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
-#include <QTemporaryDir>
 
-// A fresh folder for a run of a real executable there, as a user keeps the two programs and
-// Trovenix.ini side by side.
-struct LauncherFolder
+#include "support/ScenarioFolder.h"
+
+// A fresh folder for a run of a real executable there, as a user keeps the two programs and the
+// settings file side by side.
+struct LauncherFolder : ScenarioFolder
 {
-    QTemporaryDir dir;
-
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // Copies an executable into the folder under name, keeping its permissions.
@@ -57,16 +56,11 @@ inline QByteArray receiverRunSettings(const QString& port,
                                       const QString& programPath,
                                       const QByteArray& parameters = QByteArray())
 {
-    QByteArray settings = "[Settings]\r\nRS232Connect=1\r\nRS232Port=" + port.toLocal8Bit()
-        + "\r\nRS232BaudRate=" + QByteArray::number(baudRate)
-        + "\r\nCR=1\r\nLF=1\r\nSendBefore=1\r\nSendAfter=1\r\n"
-          "StartApplication=1\r\nInterval=1\r\n"
-          "[SendBefore]\r\nCount=2\r\nCommand[0]=$PON,1\r\nCommand[1]=$PON,2\r\n"
-          "[SendAfter]\r\nCount=2\r\nCommand[0]=$POFF,1\r\nCommand[1]=$POFF,2\r\n"
-          "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]="
-        + programPath.toLocal8Bit() + "\r\n";
-    if (!parameters.isNull()) {
-        settings += "Parameters[0]=" + parameters + "\r\n";
-    }
-    return settings;
+    return oneProgramSettings(programPath.toLocal8Bit(),
+                              parameters,
+                              "RS232Connect=1\r\nRS232Port=" + port.toLocal8Bit()
+                                  + "\r\nRS232BaudRate=" + QByteArray::number(baudRate)
+                                  + "\r\nCR=1\r\nLF=1\r\nSendBefore=1\r\nSendAfter=1\r\nInterval=1\r\n")
+        + "[SendBefore]\r\nCount=2\r\nCommand[0]=$PON,1\r\nCommand[1]=$PON,2\r\n"
+          "[SendAfter]\r\nCount=2\r\nCommand[0]=$POFF,1\r\nCommand[1]=$POFF,2\r\n";
 }

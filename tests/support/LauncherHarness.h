@@ -2,25 +2,23 @@
 
 #include <memory>
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
-#include "FakeProcessTable.h"
-#include "FakeProgramIcon.h"
-#include "FakePrompts.h"
-#include "FakeReceiverPort.h"
-#include "FakeShellOpen.h"
-#include "FakeSleeper.h"
-#include "FakeTrayIcon.h"
-#include "FakeWindowFrame.h"
 #include "launcher/TMain.h"
+#include "support/FakeProcessTable.h"
+#include "support/FakeProgramIcon.h"
+#include "support/FakePrompts.h"
+#include "support/FakeReceiverPort.h"
+#include "support/FakeShellOpen.h"
+#include "support/FakeSleeper.h"
+#include "support/FakeTrayIcon.h"
+#include "support/FakeWindowFrame.h"
+#include "support/ScenarioFolder.h"
 
 // One launcher in a fresh folder, every seam a fake unless a test puts a real one in its place.
-struct LauncherHarness
+struct LauncherHarness : ScenarioFolder
 {
-    QTemporaryDir dir;
     FakePrompts prompts;
     FakeProcessTable processes;
     FakeShellOpen shell;
@@ -36,20 +34,6 @@ struct LauncherHarness
     std::unique_ptr<Launcher::TMain> main;
     std::unique_ptr<QSignalSpy> quits;
 
-    QString folder() const { return dir.path() + u'/'; }
-    QString settingsPath() const { return folder() + QStringLiteral("Trovenix.ini"); }
-
-    void writeSettings(const QByteArray& bytes)
-    {
-        QFile file(settingsPath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray settings() const
-    {
-        QFile file(settingsPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
     // A file that exists, so a chooser row finds its program.
     QString program(const QString& name)
     {

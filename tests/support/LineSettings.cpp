@@ -1,4 +1,4 @@
-#include "LineSettings.h"
+#include "support/LineSettings.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "PeFixture.h"
+#include "support/PeFixture.h"
 
 #include <algorithm>
 

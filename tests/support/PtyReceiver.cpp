@@ -1,4 +1,4 @@
-#include "PtyReceiver.h"
+#include "support/PtyReceiver.h"
 
 #include <cerrno>
 #include <cstdlib>

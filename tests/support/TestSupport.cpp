@@ -1,6 +1,0 @@
-#include "FakePrompts.h"
-#include "FakeProcessTable.h"
-#include "FakeProgramIcon.h"
-#include "FakeShellOpen.h"
-#include "FakeSleeper.h"
-#include "FakeTrayIcon.h"
