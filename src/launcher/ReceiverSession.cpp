@@ -36,7 +36,6 @@ ReceiverSession::ReceiverSession(
 
 void ReceiverSession::connect()
 {
-    using namespace SettingsKeys;
     m_portName
         = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
     const int baudRate
@@ -63,12 +62,15 @@ void ReceiverSession::connect()
         warning.icon = Prompts::Icon::Warning;
         warning.buttons = Prompts::Buttons::Ok;
         m_prompts.ask(warning);
-        return;
     }
-    if (SettingsSchema::readBool(m_settings, SettingsSchema::SendBefore, SettingsSchema::Launcher)
-        && readListCount(m_settings, SendBeforeSection) > 0) {
-        send(SendBeforeSection);
-    }
+}
+
+bool ReceiverSession::isDue(const QByteArray& list) const
+{
+    const SettingsSchema::Setting& listSwitch
+        = list == SettingsKeys::SendAfterSection ? SettingsSchema::SendAfter : SettingsSchema::SendBefore;
+    return m_port.isOpen() && SettingsSchema::readBool(m_settings, listSwitch, SettingsSchema::Launcher)
+        && SettingsKeys::readListCount(m_settings, list) > 0;
 }
 
 void ReceiverSession::send(const QByteArray& list)
@@ -107,15 +109,6 @@ void ReceiverSession::sendCommand(const QByteArray& list, int index, bool switch
                        BalloonSeconds);
     if (switchingOff) {
         m_sleeper.sleep(PauseAfterSwitchedOffMs);
-    }
-}
-
-void ReceiverSession::switchOff()
-{
-    using namespace SettingsKeys;
-    if (m_port.isOpen() && SettingsSchema::readBool(m_settings, SettingsSchema::SendAfter, SettingsSchema::Launcher)
-        && readListCount(m_settings, SendAfterSection) > 0) {
-        send(SendAfterSection);
     }
 }
 
