@@ -48,6 +48,7 @@ signals:
 
 private:
     bool isProgramStillRunning();
+    // The name rule alone: a process of that file name runs now.
     bool IsProgramRunning(const QString& name);
 
     ShellOpen& m_shell;

@@ -25,8 +25,8 @@ public:
 
     // Makes the icon with the application's icon and the launcher's hint; once, whoever asks first.
     void setUp();
-    // Makes the icon once window has been drawn: making it (a question to the session bus, the
-    // notification area's reply) would otherwise hold back the window's first paint.
+    // Makes the icon once window has been drawn, or LatestMs after it is shown: making it (a
+    // question to the session bus, the notification area's reply) would hold back the first paint.
     void setUpOnceDrawn(QWidget& window);
 
     TrayIcon& tray() { return m_tray; }
