@@ -15,7 +15,6 @@ class TestOuterGeometry final : public QObject
 private slots:
     void clientIsOuterLessFrame_data();
     void clientIsOuterLessFrame();
-    void storedValuesBuildTheOuterBounds();
     void frameChangeKeepsOuterBounds_data();
     void frameChangeKeepsOuterBounds();
     void trackingAMove_data();
@@ -52,20 +51,6 @@ void TestOuterGeometry::clientIsOuterLessFrame()
     QCOMPARE(geometry.client(), client);
     QCOMPARE(geometry.outer(), outer);
     QCOMPARE(geometry.frame(), frame);
-}
-
-void TestOuterGeometry::storedValuesBuildTheOuterBounds()
-{
-    // Left and top move the bounds; width and height size them from where they stand.
-    OuterGeometry geometry(QRect(434, 375, 256, 238), Framed);
-    geometry.setLeft(10);
-    QCOMPARE(geometry.outer(), QRect(10, 375, 256, 238));
-    geometry.setTop(-20);
-    QCOMPARE(geometry.outer(), QRect(10, -20, 256, 238));
-    geometry.setWidth(300);
-    geometry.setHeight(250);
-    QCOMPARE(geometry.outer(), QRect(10, -20, 300, 250));
-    QCOMPARE(geometry.client(), QRect(14, 4, 292, 222));
 }
 
 void TestOuterGeometry::frameChangeKeepsOuterBounds_data()

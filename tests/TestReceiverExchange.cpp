@@ -110,7 +110,7 @@ void TestReceiverExchange::sendsTheListInOrderAndNoFurtherKey()
                       "[SendBefore]\r\nCount=3\r\nCommand[2]=$PSTART,2\r\nCommand[0]=$PSTART,0\r\n"
                       "Command[1]=$PSTART,1\r\nCommand[3]=$PSTART,3\r\n");
     rig.receiver.setTerminator("\r\n");
-    rig.session().connect();
+    rig.startUp();
 
     QCOMPARE(rig.receiver.received(), QByteArray("$PSTART,0\r\n$PSTART,1\r\n$PSTART,2\r\n"));
     QCOMPARE(rig.sleeper.waits, QList<int>({50, 100, 100, 100}));
@@ -134,8 +134,7 @@ void TestReceiverExchange::emptyListSendsNothing()
     rig.writeSettings(rig.portLine() + "SendBefore=1\r\nSendAfter=1\r\n",
                       "[SendBefore]\r\n" + countLine + "Command[0]=ON\r\n[SendAfter]\r\n" + countLine
                           + "Command[0]=OFF\r\n");
-    rig.session().connect();
-    rig.session().send(SettingsKeys::SendAfterSection);
+    rig.startUp().FormClose();
 
     QCOMPARE(rig.receiver.received(), QByteArray());
     QCOMPARE(rig.sleeper.waits, QList<int>({50}));
@@ -166,14 +165,14 @@ void TestReceiverExchange::terminatorFixedAtConnect()
     rig.receiver.setTerminator(terminator);
     rig.writeSettings(rig.portLine() + lines(cr, lf) + "SendBefore=1\r\n",
                       "[SendBefore]\r\nCount=2\r\nCommand[0]=A1\r\nCommand[1]=B2\r\n");
-    rig.session().connect();
+    TMain& window = rig.startUp();
     QCOMPARE(rig.receiver.received(), "A1" + terminator + "B2" + terminator);
 
     // A change of the line ending made while the launcher runs does not reach the second list; a
     // change of that list does.
     rig.writeSettings(rig.portLine() + lines(!cr, !lf) + "SendAfter=1\r\n",
                       "[SendAfter]\r\nCount=1\r\nCommand[0]=C3\r\n");
-    rig.session().send(SettingsKeys::SendAfterSection);
+    window.FormClose();
     QCOMPARE(rig.receiver.received(), "A1" + terminator + "B2" + terminator + "C3" + terminator);
 }
 
@@ -231,7 +230,7 @@ void TestReceiverExchange::okBeyondTheFirst255IsFoundByTheNextRead()
             rig.receiver.answerNext();
         }
     };
-    rig.session().connect();
+    rig.startUp();
 
     QCOMPARE(balloonsBeforeEachRead, QList<qsizetype>({0, 0}));
     QCOMPARE(balloonTexts(rig.tray), QStringList({SwitchedOn}));
@@ -312,7 +311,7 @@ void TestReceiverExchange::openFailureWarnsAndSendsNothing()
     }
     rig.writeSettings(portLine + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\n",
                       "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n");
-    rig.session().connect();
+    rig.startUp();
 
     QCOMPARE(rig.prompts.shown.size(), 1);
     const Prompts::Prompt warning = rig.prompts.shown.first();
@@ -345,7 +344,7 @@ void TestReceiverExchange::receiverPulledOutMidList()
     rig.receiver.setTerminator("\r");
     rig.receiver.setDefaultAnswer(PtyReceiver::ok());
     rig.receiver.closeAfterCommands(2);
-    rig.session().connect();
+    rig.startUp();
 
     QCOMPARE(rig.receiver.commands(), QList<QByteArray>({"A", "B"}));
     QCOMPARE(rig.tray.balloons.size(), 2);

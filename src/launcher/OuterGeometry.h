@@ -45,11 +45,6 @@ public:
     const QMargins& frame() const { return m_frame; }
     QRect client() const { return m_outer.marginsRemoved(m_frame); }
 
-    void setLeft(int left) { m_outer.moveLeft(left); }
-    void setTop(int top) { m_outer.moveTop(top); }
-    void setWidth(int width) { m_outer.setWidth(width); }
-    void setHeight(int height) { m_outer.setHeight(height); }
-
     // A frame that comes or changes keeps the outer bounds. True when the client area changed with
     // it and has to be applied to the window.
     bool followFrame(const QMargins& frame);

@@ -61,11 +61,14 @@ void ReceiverSession::connect()
         warning.icon = Prompts::Icon::Warning;
         warning.buttons = Prompts::Buttons::Ok;
         m_prompts.ask(warning);
-        return;
     }
-    if (stored.read(SendBefore) && readListCount(m_settings, SendBeforeSection) > 0) {
-        send(SendBeforeSection);
-    }
+}
+
+bool ReceiverSession::isDue(const QByteArray& list) const
+{
+    const auto& listSwitch = list == SettingsKeys::SendAfterSection ? SettingsKeys::SendAfter : SettingsKeys::SendBefore;
+    return m_port.isOpen() && LauncherSettings(m_settings).read(listSwitch)
+        && SettingsKeys::readListCount(m_settings, list) > 0;
 }
 
 void ReceiverSession::send(const QByteArray& list)
@@ -104,15 +107,6 @@ void ReceiverSession::sendCommand(const QByteArray& list, int index, bool switch
                        BalloonSeconds);
     if (switchingOff) {
         m_sleeper.sleep(PauseAfterSwitchedOffMs);
-    }
-}
-
-void ReceiverSession::switchOff()
-{
-    using namespace SettingsKeys;
-    if (m_port.isOpen() && LauncherSettings(m_settings).read(SendAfter)
-        && readListCount(m_settings, SendAfterSection) > 0) {
-        send(SendAfterSection);
     }
 }
 

@@ -19,13 +19,14 @@ class ReceiverSession final
 public:
     ReceiverSession(SettingsFile& settings, ReceiverPort& port, Sleeper& sleeper, TrayIcon& tray, Prompts& prompts);
 
-    // Opens the port, fixes the command terminator for the session and sends [SendBefore] when
-    // asked to; a port that does not open is a warning, and nothing is sent.
+    // Opens the port and fixes the command terminator for the session; a port that does not open
+    // is a warning.
     void connect();
-    // Sends the commands of a list ([SendBefore] or [SendAfter]) as the file says now.
+    // Whether a list ([SendBefore] or [SendAfter]) goes out now: the port is open, the list's switch
+    // is on and the list holds a command.
+    bool isDue(const QByteArray& list) const;
+    // Sends the commands of a list as the file says now.
     void send(const QByteArray& list);
-    // Sends [SendAfter] when the port is open and the settings ask for it.
-    void switchOff();
     void disconnect();
 
 private:

@@ -1,27 +1,18 @@
 #include "launcher/TMain.h"
 
-#include <utility>
-
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFont>
 #include <QGuiApplication>
 #include <QMoveEvent>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QScreen>
 #include <QShowEvent>
 
-#include "core/NameText.h"
 #include "core/UserError.h"
 #include "desktopintegration/ShellOpen.h"
 #include "desktopintegration/TrayIcon.h"
-#include "desktopintegration/WindowFrame.h"
 #include "launcher/ChooserRows.h"
 #include "platform/Executable.h"
-#include "platform/ProcessTable.h"
-#include "platform/Sleeper.h"
-#include "platform/StartedProcess.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TextCodec.h"
 #include "widgets/ApplicationIcon.h"
@@ -36,13 +27,6 @@ using namespace Qt::StringLiterals;
 namespace Launcher {
 
 namespace {
-
-// Blocking pause after a program start, before the first poll.
-constexpr int StartWaitMs = 5000;
-// The caption's height while the window manager has not told the frame.
-constexpr int DefaultCaption = 24;
-// The latest the chooser's tray icon is made after the chooser is shown, should it not be drawn.
-constexpr int TrayLatestMs = 500;
 
 // The services with the tray icon and the boxes that set the icon up on first use.
 Services throughTray(const Services& services, TrayOnFirstUse& tray)
@@ -62,11 +46,13 @@ Services throughTray(const Services& services, TrayOnFirstUse& tray)
 
 TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     : QWidget(parent)
-    , m_trayOnFirstUse(services.tray, services.prompts, [this] { setUpTray(); })
-    , m_services(throughTray(services, m_trayOnFirstUse))
+    , m_tray(services.tray, services.prompts)
+    , m_services(throughTray(services, m_tray))
     , m_folder(folder)
     , ui(new Ui::TMain)
-    , m_receiver(m_settings, services.port, services.sleeper, m_services.tray, m_services.prompts)
+    , m_receiver(m_settings, m_services.port, m_services.sleeper, m_services.tray, m_services.prompts)
+    , m_watch(m_services.shell, m_services.processes, m_services.sleeper, m_services.prompts)
+    , m_placement(*this, m_services.frame, m_services.screenSize)
     , m_trayless(services.tray, *this)
 {
     ui->setupUi(this);
@@ -74,15 +60,19 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     setWindowFlags(Qt::Window | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(applicationIcon());
-    m_geometry = OuterGeometry(frameGeometry());
+    m_placement.takeWindowBounds();
 
-    connect(&Timer, &QTimer::timeout, this, &TMain::TimerTimer);
-    connect(&m_services.frame, &WindowFrame::changed, this, &TMain::followFrame);
+    // The chooser's buttons start their program; each poll of it runs the window's timer handler,
+    // and its end closes the window.
+    connect(ui->ScrollBox, &ChooserRows::launchClicked, this, &TMain::LaunchButtonClick);
+    connect(&m_watch, &ProgramWatch::pollDue, this, &TMain::TimerTimer);
+    connect(&m_watch, &ProgramWatch::programEnded, this, &TMain::requestClose);
+    // The tray's click and its "Zakończ", and the same from the window that stands in for a missing
+    // notification area.
     connect(&m_services.tray, &TrayIcon::clicked, this, &TMain::TrayClick);
     connect(&m_services.tray, &TrayIcon::exitChosen, this, &TMain::Zakocz1Click);
     connect(&m_trayless, &TraylessWindow::actionChosen, this, &TMain::TrayClick);
     connect(&m_trayless, &TraylessWindow::exitChosen, this, &TMain::Zakocz1Click);
-    connect(ui->ScrollBox, &ChooserRows::launchClicked, this, &TMain::LaunchButtonClick);
     // Logging off or shutting down ends the launcher without the close sequence.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         connect(application, &QGuiApplication::commitDataRequest, this, [this] { m_sessionEnding = true; });
@@ -109,11 +99,6 @@ void TMain::guarded(const std::function<void()>& body)
     m_services.prompts.guarded(body, Title);
 }
 
-QByteArray TMain::windowSection() const
-{
-    return SettingsKeys::windowSectionName(m_services.screenSize());
-}
-
 void TMain::start()
 {
     FormCreate();
@@ -121,14 +106,6 @@ void TMain::start()
     m_services.tray.setMainWindow(this);
     if (ShowMainWindow) {
         m_services.tray.showMainWindow();
-        // The icon is made once the chooser has been drawn: its set-up (a question to the session
-        // bus, the notification area's reply) would otherwise run before the message loop sends the
-        // chooser's map request to the display, and hold back its first paint too. Should the window
-        // never be drawn, the icon comes a moment later all the same.
-        m_trayAfterFirstPaint = true;
-        QTimer::singleShot(TrayLatestMs, this, [this] { m_trayOnFirstUse.setUp(); });
-    } else {
-        m_trayOnFirstUse.setUp();
     }
     describeForTrayless();
     m_trayless.watch();
@@ -136,9 +113,9 @@ void TMain::start()
 
 void TMain::describeForTrayless()
 {
-    const QString status = WatchedProgramName.isEmpty()
+    const QString status = m_watch.watchedProgramName().isEmpty()
         ? u"Trovenix działa w tle."_s
-        : u"Trovenix czeka na zakończenie programu „"_s + WatchedProgramName + u"”."_s;
+        : u"Trovenix czeka na zakończenie programu „"_s + m_watch.watchedProgramName() + u"”."_s;
     m_trayless.setStatus(status, ShowMainWindow ? u"Pokaż okno"_s : u"Wyłącz GPS…"_s);
 }
 
@@ -147,11 +124,7 @@ void TMain::FormCreate()
     guarded([this] {
         checkSettingsPresent();
         m_settings.open(settingsPath());
-        // The chooser is shown before the icon is made (a balloon or a box makes it at once); in
-        // every other mode the icon comes first.
-        if (mode() != Mode::Chooser) {
-            m_trayOnFirstUse.setUp();
-        }
+        setUpTray();
         RestoreWindowGeometry();
         if (LauncherSettings(m_settings).read(SettingsKeys::RS232Connect)) {
             ConnectReceiver();
@@ -161,11 +134,15 @@ void TMain::FormCreate()
     });
 }
 
+// The icon comes before anything else, except in front of the chooser, which is drawn first. A
+// balloon or a box brings it at once in every mode.
 void TMain::setUpTray()
 {
-    m_services.tray.setIcon(applicationIcon());
-    m_services.tray.setIconVisible(true);
-    m_services.tray.setHint(Title);
+    if (mode() == Mode::Chooser) {
+        m_tray.setUpOnceDrawn(*this);
+    } else {
+        m_tray.setUp();
+    }
 }
 
 bool TMain::checkSettingsPresent()
@@ -190,43 +167,12 @@ bool TMain::checkSettingsPresent()
 
 void TMain::RestoreWindowGeometry()
 {
-    // The frame is asked for once the native window exists, so the window is shown where it belongs.
-    winId();
-    m_services.frame.follow(*this);
-    m_geometry.followFrame(m_services.frame.margins());
-    // Each value is applied as soon as it is read, the section named anew for each read; what is
-    // applied is what the desktop can hold of the values read so far.
-    const QRect outer = m_geometry.outer();
-    qint64 stored[] = {outer.left(), outer.top(), outer.width(), outer.height()};
-    const SettingsKeys::Setting<int>* keys[]
-        = {&SettingsKeys::Left, &SettingsKeys::Top, &SettingsKeys::Width, &SettingsKeys::Height};
-    for (int i = 0; i < 4; ++i) {
-        stored[i] = LauncherSettings(m_settings).read(windowSection(), *keys[i]);
-        m_geometry = OuterGeometry(OuterGeometry::bounded(stored[0], stored[1], stored[2], stored[3], desktop()),
-                                   m_geometry.frame());
-        applyWindowGeometry();
-    }
-}
-
-OuterGeometry::Desktop TMain::desktop() const
-{
-    OuterGeometry::Desktop desktop;
-    for (const QScreen* screen : QGuiApplication::screens()) {
-        desktop.screens.append(screen->geometry());
-    }
-    if (desktop.screens.isEmpty()) {
-        desktop.screens.append(QRect(QPoint(), m_services.screenSize()));
-    }
-    const QMargins frame = m_geometry.frame();
-    desktop.minimum = minimumSize().expandedTo(QSize(1, 1)).grownBy(frame);
-    desktop.caption = frame.top() > 0 ? frame.top() : DefaultCaption;
-    return desktop;
+    m_placement.restore(m_settings);
 }
 
 void TMain::setPollPeriod()
 {
-    const int seconds = LauncherSettings(m_settings).read(SettingsKeys::Interval);
-    Timer.setInterval(qBound(1, seconds, 60) * 1000);
+    m_watch.setInterval(LauncherSettings(m_settings).read(SettingsKeys::Interval));
 }
 
 TMain::Mode TMain::modeOf(const SettingsFile& settings)
@@ -267,7 +213,7 @@ void TMain::decideMode()
         break;
     case Mode::DirectStart:
         ShowMainWindow = false;
-        startProgram(0);
+        StartAndWatch(0);
         break;
     case Mode::Chooser:
         // A negative count builds no row.
@@ -278,38 +224,14 @@ void TMain::decideMode()
 
 void TMain::StartAndWatch(int index)
 {
-    startProgram(index);
-}
-
-void TMain::startProgram(int index)
-{
-    using namespace SettingsKeys;
-    const QString path = textFromBytes(SettingsKeys::ProgramEntry(m_settings, index).path());
-    WatchedProgramName = fileNamePart(path);
-    const QString parameters = textFromBytes(SettingsKeys::ProgramEntry(m_settings, index).parameters());
-    if (isLauncherItself(path)) {
-        // Starting it would start this very launcher again, which would start itself in turn.
-        m_startRefused = true;
-        m_services.prompts.ask({u"Program „"_s + path + u"” to sam Trovenix: nie zostanie uruchomiony ponownie."_s,
-                                Title,
-                                Prompts::Icon::Warning,
-                                Prompts::Buttons::Ok});
-    } else {
-        m_started = m_services.shell.open(this, path, parameters);
-        if (m_started) {
-            connect(m_started.get(), &StartedProcess::ended, this, &TMain::programEnded);
-        }
-    }
+    const SettingsKeys::ProgramEntry program(m_settings, index);
+    const QString path = textFromBytes(program.path());
+    const QString parameters = textFromBytes(program.parameters());
+    m_watch.start(this, path, parameters);
     ShowMainWindow = false;
     describeForTrayless();
     m_services.tray.hideMainWindow();
-    m_services.sleeper.sleep(StartWaitMs);
-    Timer.start();
-}
-
-bool TMain::isLauncherItself(const QString& path) const
-{
-    return isSameFile(shellOpenTarget(path), QCoreApplication::applicationFilePath());
+    m_watch.watch();
 }
 
 void TMain::LaunchButtonClick(QPushButton* sender)
@@ -319,37 +241,8 @@ void TMain::LaunchButtonClick(QPushButton* sender)
 
 void TMain::TimerTimer()
 {
-    guarded([this] {
-        if (!isProgramStillRunning()) {
-            Timer.stop();
-            requestClose();
-        }
-    });
-}
-
-bool TMain::isProgramStillRunning()
-{
-    if (m_startRefused) {
-        return false;
-    }
-    // A wrapper script that execs the real program keeps the process but not the name.
-    if (m_started && m_started->isAlive()) {
-        return true;
-    }
-    return IsProgramRunning(WatchedProgramName);
-}
-
-void TMain::programEnded()
-{
-    // The receiver is switched off now rather than at the next poll.
-    if (Timer.isActive()) {
-        TimerTimer();
-    }
-}
-
-bool TMain::IsProgramRunning(const QString& name)
-{
-    return m_services.processes.isRunning(name);
+    // A program found ended stops the polls and closes the window.
+    guarded([this] { m_watch.poll(); });
 }
 
 void TMain::TrayClick()
@@ -396,7 +289,11 @@ void TMain::FormClose()
     }
     m_closing = true;
     m_trayless.stop();
-    guarded([this] { m_receiver.switchOff(); });
+    guarded([this] {
+        if (m_receiver.isDue(SettingsKeys::SendAfterSection)) {
+            SendReceiverCommands(SettingsKeys::SendAfterSection);
+        }
+    });
     guarded([this] { DisconnectReceiver(); });
     // A geometry that cannot be written is shown, and the launcher still ends.
     guarded([this] { SaveWindowGeometry(); });
@@ -406,36 +303,7 @@ void TMain::FormClose()
 
 void TMain::SaveWindowGeometry()
 {
-    using namespace SettingsKeys;
-    const std::pair<const Setting<int>&, int (QRect::*)() const> keys[]
-        = {{Left, &QRect::left}, {Top, &QRect::top}, {Width, &QRect::width}, {Height, &QRect::height}};
-    // One locked read-edit-replace, so a configurator's save cannot land between two keys and be undone.
-    SettingsBatch batch(m_settings);
-    for (const auto& [key, value] : keys) {
-        write(m_settings, windowSection(), key, (m_geometry.outer().*value)());
-    }
-    batch.commit();
-}
-
-void TMain::applyWindowGeometry()
-{
-    m_applyingGeometry = true;
-    setGeometry(m_geometry.client());
-    m_applyingGeometry = false;
-}
-
-void TMain::trackWindowGeometry()
-{
-    if (isVisible() && !m_applyingGeometry && m_geometry.track(geometry(), m_services.frame.margins())) {
-        applyWindowGeometry();
-    }
-}
-
-void TMain::followFrame()
-{
-    if (m_geometry.followFrame(m_services.frame.margins())) {
-        applyWindowGeometry();
-    }
+    m_placement.save(m_settings);
 }
 
 void TMain::closeEvent(QCloseEvent* event)
@@ -450,33 +318,20 @@ void TMain::closeEvent(QCloseEvent* event)
 
 void TMain::showEvent(QShowEvent* event)
 {
-    // While the window is not shown, what the window system reports of it is not taken: a box
-    // before the first show runs the message loop, and a window manager may meanwhile report the
-    // unmapped window where it was made. It is shown where the geometry says.
-    if (!event->spontaneous()) {
-        applyWindowGeometry();
-    }
+    m_placement.shown(event->spontaneous());
     QWidget::showEvent(event);
-}
-
-bool TMain::event(QEvent* event)
-{
-    if (event->type() == QEvent::Paint && std::exchange(m_trayAfterFirstPaint, false)) {
-        QTimer::singleShot(0, this, [this] { m_trayOnFirstUse.setUp(); });
-    }
-    return QWidget::event(event);
 }
 
 void TMain::moveEvent(QMoveEvent* event)
 {
     QWidget::moveEvent(event);
-    trackWindowGeometry();
+    m_placement.movedOrResized();
 }
 
 void TMain::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    trackWindowGeometry();
+    m_placement.movedOrResized();
     FormResize();
 }
 
@@ -510,6 +365,9 @@ void TMain::FormResize()
 void TMain::ConnectReceiver()
 {
     m_receiver.connect();
+    if (m_receiver.isDue(SettingsKeys::SendBeforeSection)) {
+        SendReceiverCommands(SettingsKeys::SendBeforeSection);
+    }
 }
 
 void TMain::SendReceiverCommands(const QByteArray& list)

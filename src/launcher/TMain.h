@@ -1,22 +1,20 @@
 #pragma once
 
 #include <functional>
-#include <memory>
 
 #include <QByteArray>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include "launcher/LauncherServices.h"
-#include "launcher/OuterGeometry.h"
+#include "launcher/ProgramWatch.h"
 #include "launcher/ReceiverSession.h"
 #include "launcher/TrayOnFirstUse.h"
 #include "launcher/TraylessWindow.h"
+#include "launcher/WindowPlacement.h"
 #include "settings/SettingsFile.h"
 
 class QPushButton;
-class StartedProcess;
 
 namespace Ui {
 class TMain;
@@ -26,7 +24,8 @@ namespace Launcher {
 
 // The launcher's only window. Start-up (FormCreate) decides everything before the message loop
 // runs; every way of ending goes through the close sequence (FormClose). The window coordinates:
-// the receiver's exchange, the outer geometry and the chooser's rows are each a class of their own.
+// the receiver's exchange, the program watch, the window's placement and the chooser's rows are
+// each a class of their own.
 class TMain final : public QWidget
 {
     Q_OBJECT
@@ -49,17 +48,17 @@ public:
 
     // Whether the message loop shows the window when it begins.
     bool showMainWindow() const { return ShowMainWindow; }
-    const QString& watchedProgramName() const { return WatchedProgramName; }
+    const QString& watchedProgramName() const { return m_watch.watchedProgramName(); }
     QString settingsPath() const;
     QString configuratorPath() const;
-    bool isPolling() const { return Timer.isActive(); }
-    int pollInterval() const { return Timer.interval(); }
+    bool isPolling() const { return m_watch.isWatching(); }
+    int pollInterval() const { return m_watch.interval(); }
     TraylessWindow& traylessWindow() { return m_trayless; }
 
     void StartAndWatch(int index);
+    // A chooser button's click; its "Tag" property is the program's row.
     void LaunchButtonClick(QPushButton* sender);
     void TimerTimer();
-    bool IsProgramRunning(const QString& name);
 
     void BuildChooser();
     void FormResize();
@@ -71,8 +70,6 @@ public:
     void TrayClick();
     void Zakocz1Click();
     void FormClose();
-    void RestoreWindowGeometry();
-    void SaveWindowGeometry();
 
 signals:
     // The application is asked to end; main() queues it for the message loop.
@@ -81,57 +78,39 @@ signals:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool event(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void setUpTray();
     bool checkSettingsPresent();
+    void RestoreWindowGeometry();
+    void SaveWindowGeometry();
     void setPollPeriod();
     enum class Mode { TrayOnly, DirectStart, Chooser };
     static Mode modeOf(const SettingsFile& settings);
     Mode mode() const;
     void decideMode();
-    void startProgram(int index);
-    bool isLauncherItself(const QString& path) const;
-    bool isProgramStillRunning();
-    void programEnded();
     void describeForTrayless();
+    void requestClose();
     // Runs a handler's body; an error it raises is shown in the unexpected-error box.
     void guarded(const std::function<void()>& body);
-    QByteArray windowSection() const;
 
-    void requestClose();
-    OuterGeometry::Desktop desktop() const;
-    void applyWindowGeometry();
-    void trackWindowGeometry();
-    void followFrame();
-
-    TrayOnFirstUse m_trayOnFirstUse;
+    TrayOnFirstUse m_tray;
     Services m_services;
     QString m_folder;
     Ui::TMain* ui;
-    QTimer Timer;
     SettingsFile m_settings;
     ReceiverSession m_receiver;
+    ProgramWatch m_watch;
+    WindowPlacement m_placement;
     TraylessWindow m_trayless;
 
-    // As applied at start-up and as last seen while shown.
-    OuterGeometry m_geometry;
-    bool m_applyingGeometry = false;
     bool m_closing = false;
     bool m_closeRequested = false;
     bool m_sessionEnding = false;
-    // The chooser's icon is made once the chooser has been drawn.
-    bool m_trayAfterFirstPaint = false;
 
     bool ShowMainWindow = true;
-    QString WatchedProgramName;
-    // The process started for the program, while it is alive the program runs whatever its name.
-    std::unique_ptr<StartedProcess> m_started;
-    // The program was the launcher itself and was not started: nothing of it runs.
-    bool m_startRefused = false;
 };
 
 } // namespace Launcher

@@ -2,10 +2,16 @@
 
 #include <utility>
 
+#include <QEvent>
+#include <QTimer>
+
+#include "launcher/LauncherServices.h"
+#include "widgets/ApplicationIcon.h"
+
 namespace Launcher {
 
-TrayOnFirstUse::TrayOnFirstUse(TrayIcon& tray, Prompts& prompts, std::function<void()> setUp)
-    : m_setUp(std::move(setUp))
+TrayOnFirstUse::TrayOnFirstUse(TrayIcon& tray, Prompts& prompts)
+    : m_inner(tray)
     , m_tray(tray, *this)
     , m_prompts(prompts, *this)
 {
@@ -16,7 +22,34 @@ void TrayOnFirstUse::setUp()
     if (std::exchange(m_done, true)) {
         return;
     }
-    m_setUp();
+    if (m_window) {
+        m_window->removeEventFilter(this);
+    }
+    m_inner.setIcon(applicationIcon());
+    m_inner.setIconVisible(true);
+    m_inner.setHint(Title);
+}
+
+void TrayOnFirstUse::setUpOnceDrawn(QWidget& window)
+{
+    if (m_done) {
+        return;
+    }
+    m_window = &window;
+    window.installEventFilter(this);
+}
+
+bool TrayOnFirstUse::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_window && event->type() == QEvent::Show) {
+        // Should the window never be drawn, the icon comes a moment later all the same.
+        QTimer::singleShot(LatestMs, this, &TrayOnFirstUse::setUp);
+    } else if (watched == m_window && event->type() == QEvent::Paint) {
+        // After the paint, not inside it.
+        m_window->removeEventFilter(this);
+        QTimer::singleShot(0, this, &TrayOnFirstUse::setUp);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 TrayOnFirstUse::Tray::Tray(TrayIcon& inner, TrayOnFirstUse& owner)

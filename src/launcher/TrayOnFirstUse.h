@@ -1,6 +1,8 @@
 #pragma once
 
-#include <functional>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include "desktopintegration/TrayIcon.h"
 #include "widgets/Prompts.h"
@@ -8,19 +10,30 @@
 namespace Launcher {
 
 // The tray icon and the message boxes as the launcher's window uses them while the icon's set-up
-// may still be ahead (in chooser mode it comes after the chooser is shown, since making the icon
-// costs start-up time): a balloon or a box sets the icon up first, so the user never sees one
+// may still be ahead (in front of the chooser it comes once the chooser is drawn, since making the
+// icon costs start-up time): a balloon or a box sets the icon up first, so the user never sees one
 // before the icon. Everything else passes straight through.
-class TrayOnFirstUse final
+class TrayOnFirstUse final : public QObject
 {
-public:
-    // setUp makes the icon; it runs once, at the first of setUp() or a balloon or box.
-    TrayOnFirstUse(TrayIcon& tray, Prompts& prompts, std::function<void()> setUp);
+    Q_OBJECT
 
+public:
+    // The latest the icon comes after the window it waits for is shown, should it never be drawn.
+    static constexpr int LatestMs = 500;
+
+    TrayOnFirstUse(TrayIcon& tray, Prompts& prompts);
+
+    // Makes the icon with the application's icon and the launcher's hint; once, whoever asks first.
     void setUp();
+    // Makes the icon once window has been drawn, or LatestMs after it is shown: making it (a
+    // question to the session bus, the notification area's reply) would hold back the first paint.
+    void setUpOnceDrawn(QWidget& window);
 
     TrayIcon& tray() { return m_tray; }
     Prompts& prompts() { return m_prompts; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Tray final : public TrayIcon
@@ -57,7 +70,8 @@ private:
         TrayOnFirstUse& m_owner;
     };
 
-    std::function<void()> m_setUp;
+    TrayIcon& m_inner;
+    QPointer<QWidget> m_window;
     bool m_done = false;
     Tray m_tray;
     Boxes m_prompts;
