@@ -53,20 +53,6 @@ public:
     void CancelClick();
     void HelpClick();
 
-    void SendBeforeAddClick();
-    void SendBeforeTextKeyPress(QChar key);
-    void SendBeforeEditClick();
-    void SendBeforeDeleteClick();
-    void SendBeforeCommandsSelectItem(int row);
-    void SendBeforeCommandsClick();
-
-    void SendAfterAddClick();
-    void SendAfterTextKeyPress(QChar key);
-    void SendAfterEditClick();
-    void SendAfterDeleteClick();
-    void SendAfterCommandsSelectItem(int row);
-    void SendAfterCommandsClick();
-
     void ApplicationAddClick();
     void ApplicationEditClick();
     void ApplicationDeleteClick();
@@ -102,8 +88,9 @@ private:
     QList<SerialPortEntry> m_ports;
     // For each drop-down list, the item that shows the stored text and that text as it was stored.
     QHash<const QComboBox*, std::pair<int, QString>> m_storedChoices;
-    std::unique_ptr<CommandListEditor> m_sendBefore;
-    std::unique_ptr<CommandListEditor> m_sendAfter;
+    // The two command-list editors; each connects its own controls.
+    CommandListEditor* SendBeforeEditor = nullptr;
+    CommandListEditor* SendAfterEditor = nullptr;
     TSelectApplication* SelectApplication = nullptr;
     // -1: the dialog adds a program; otherwise it edits the selected row.
     qint16 EditIndex = -1;
