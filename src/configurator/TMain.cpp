@@ -6,13 +6,16 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/ListLimit.h"
 #include "configurator/PortList.h"
+#include "configurator/TReceiverCheck.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
+#include "platform/ReceiverExchange.h"
 #include "platform/SerialPortNames.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsSchema.h"
@@ -47,12 +50,14 @@ TMain::TMain(Prompts& prompts,
              SerialPortNames& serialPortNames,
              ProgramIcon& programIcon,
              FileDialogs& fileDialogs,
+             ReceiverPort& receiverPort,
              const QString& folder,
              QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TMain>())
     , m_prompts(prompts)
     , m_programIcon(programIcon)
+    , m_receiverPort(receiverPort)
     , m_settingsPath(QDir(folder).filePath(QString::fromLatin1(Keys::FileName)))
 {
     ui->setupUi(this);
@@ -85,6 +90,9 @@ TMain::TMain(Prompts& prompts,
     connect(ui->OK, &QPushButton::clicked, this, &TMain::OKClick);
     connect(ui->Cancel, &QPushButton::clicked, this, &TMain::CancelClick);
     connect(ui->Help, &QPushButton::clicked, this, &TMain::HelpClick);
+    ui->CheckReceiver->setToolTip(u"Otwiera port i wysyła polecenia tak, jak zrobi to Trovenix, "
+                                  u"z ustawieniami z tego okna, także niezapisanymi"_s);
+    connect(ui->CheckReceiver, &QPushButton::clicked, this, &TMain::CheckReceiverClick);
 
     // The small buttons take no focus; the list stands in for them from the keyboard.
     connect(ui->ApplicationList, &ReportList::insertPressed, ui->ApplicationAdd, &QToolButton::click);
@@ -209,7 +217,7 @@ QList<std::pair<const SettingsSchema::Setting*, QWidget*>> TMain::settingControl
 void TMain::ConnectClick()
 {
     const bool connected = ui->Connect->isChecked();
-    setAllEnabled({ui->Port, ui->BaudRate, ui->CR, ui->LF, ui->SendBefore}, connected);
+    setAllEnabled({ui->Port, ui->BaudRate, ui->CR, ui->LF, ui->SendBefore, ui->CheckReceiver}, connected);
     const bool sendBefore = connected && ui->SendBefore->isChecked();
     setAllEnabled({ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeCommands}, sendBefore);
     const bool startApplication = ui->StartApplication->isChecked();
@@ -264,6 +272,29 @@ void TMain::CancelClick()
 void TMain::HelpClick()
 {
     m_prompts.ask({u"Będzie w następnej wersji"_s, ApplicationTitle, Prompts::Icon::None});
+}
+
+void TMain::CheckReceiverClick()
+{
+    CheckPlan plan;
+    plan.portName = chosenText(ui->Port);
+    // As the launcher reads the stored rate: a text that is no number stands for 9600.
+    bool isNumber = false;
+    plan.baudRate = chosenText(ui->BaudRate).toInt(&isNumber);
+    if (!isNumber) {
+        plan.baudRate = 9600;
+    }
+    plan.terminator = ReceiverExchange::commandTerminator(ui->CR->isChecked(), ui->LF->isChecked());
+    if (ui->SendBefore->isChecked()) {
+        plan.before = SendBeforeEditor->commands();
+    }
+    if (ui->SendAfter->isChecked()) {
+        plan.after = SendAfterEditor->commands();
+    }
+    auto* check = new TReceiverCheck(m_receiverPort, plan, this);
+    check->show();
+    // Once the window is on screen, so the user sees the port being opened.
+    QTimer::singleShot(0, check, &TReceiverCheck::start);
 }
 
 void TMain::ApplicationAddClick()

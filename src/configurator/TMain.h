@@ -15,6 +15,7 @@
 class ProgramIcon;
 class Prompts;
 class QComboBox;
+class ReceiverPort;
 class SerialPortNames;
 
 namespace Configurator {
@@ -43,6 +44,7 @@ public:
           SerialPortNames& serialPortNames,
           ProgramIcon& programIcon,
           FileDialogs& fileDialogs,
+          ReceiverPort& receiverPort,
           const QString& folder,
           QWidget* parent = nullptr);
     ~TMain() override;
@@ -52,6 +54,8 @@ public:
     void OKClick();
     void CancelClick();
     void HelpClick();
+    // Opens the receiver check on what the window holds now.
+    void CheckReceiverClick();
 
     void ApplicationAddClick();
     void ApplicationEditClick();
@@ -83,6 +87,7 @@ private:
     std::unique_ptr<Ui::TMain> ui;
     Prompts& m_prompts;
     ProgramIcon& m_programIcon;
+    ReceiverPort& m_receiverPort;
     QString m_settingsPath;
     SettingsFile m_settings;
     QList<SerialPortEntry> m_ports;

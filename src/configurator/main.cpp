@@ -4,6 +4,7 @@
 #include "configurator/FileDialogs.h"
 #include "configurator/TMain.h"
 #include "platform/SerialPortNames.h"
+#include "platform/SerialReceiverPort.h"
 #include "platform/SessionBus.h"
 #include "platform/Translations.h"
 #include "widgets/ApplicationIcon.h"
@@ -31,10 +32,11 @@ int main(int argc, char* argv[])
     MessageBoxPrompts prompts;
     FileProgramIcon programIcon;
     Configurator::QtFileDialogs fileDialogs;
+    SerialReceiverPort receiverPort;
     // The window's first control reads the font database.
     waitForPreloadedFonts();
     Configurator::TMain Main(
-        prompts, serialPortNames, programIcon, fileDialogs, QCoreApplication::applicationDirPath());
+        prompts, serialPortNames, programIcon, fileDialogs, receiverPort, QCoreApplication::applicationDirPath());
     prompts.setOwner(&Main);
     Main.FormCreate();
     QObject::connect(
