@@ -43,6 +43,10 @@ ReceiverCheck::~ReceiverCheck()
 
 void ReceiverCheck::start()
 {
+    // A window closed before its start came round stays closed.
+    if (m_stage != Stage::NotStarted) {
+        return;
+    }
     setStage(Stage::Opening);
     m_port.open(m_plan.portName, m_plan.baudRate);
     after(PauseAfterOpenMs, &ReceiverCheck::afterOpenPause);
