@@ -20,6 +20,7 @@ private slots:
     void runsTheExchangeAsItStandsInTheWindow();
     void showsWhyThePortDidNotOpen_data();
     void showsWhyThePortDidNotOpen();
+    void showsAnAdapterPulledOut_data();
     void showsAnAdapterPulledOut();
     void keepsAFloodBounded();
     void judgesSentenceChecksums_data();
@@ -115,6 +116,7 @@ void TestReceiverCheck::runsTheExchangeAsItStandsInTheWindow()
     QTRY_COMPARE(c.window->stage(), Stage::Listening);
     QTRY_COMPARE(receiver.received(), QByteArray("$PMTK101\r\nAT+CGPS=1\r\n$PMTK000*33\r\n"));
 
+    QTRY_COMPARE(c.sentences(), u"Zdania NMEA z poprawną sumą kontrolną: 3, z błędną: 1"_s);
     const QString log = c.log();
     QVERIFY2(log.contains(u"Polecenie „$PMTK101” nie ma sumy kontrolnej: powinno kończyć się na „*32”."_s),
              qPrintable(log));
@@ -123,7 +125,6 @@ void TestReceiverCheck::runsTheExchangeAsItStandsInTheWindow()
     QVERIFY(log.contains(u"← $GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W*6A"_s));
     // Answered: the first and the third command, as the launcher would announce them.
     QCOMPARE(log.count(u"Odbiornik GPS został włączony."_s), 2);
-    QCOMPARE(c.sentences(), u"Zdania NMEA z poprawną sumą kontrolną: 3, z błędną: 1"_s);
     // The stored command is never mended.
     QCOMPARE(c.f.find<QTableWidget>("SendBeforeCommands")->item(0, 0)->text(), u"$PMTK101"_s);
 
@@ -186,22 +187,45 @@ void TestReceiverCheck::showsWhyThePortDidNotOpen()
     QCOMPARE(receiver.received(), QByteArray());
 }
 
+void TestReceiverCheck::showsAnAdapterPulledOut_data()
+{
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QList<QByteArray>>("sent");
+
+    QTest::newRow("during the list") << QByteArrayList {"AT+A", "AT+B", "AT+C"} << QByteArray()
+                                     << QList<QByteArray> {"AT+A", "AT+B"};
+    QTest::newRow("while listening") << QByteArrayList {"AT+A"} << QByteArray("AT+B")
+                                     << QList<QByteArray> {"AT+A", "AT+B"};
+}
+
 void TestReceiverCheck::showsAnAdapterPulledOut()
 {
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArray, typed);
+    QFETCH(QList<QByteArray>, sent);
+
     PtyReceiver receiver;
     receiver.setTerminator("\r\n");
     receiver.setDefaultAnswer(PtyReceiver::ok());
+    // The second command pulls the receiver out.
     receiver.closeAfterCommands(2);
     receiver.start();
-    Check c(settings(receiver.slavePath(), {"AT+A", "AT+B", "AT+C"}, {"AT+OFF"}));
+    Check c(settings(receiver.slavePath(), before, {"AT+OFF"}));
     c.open();
+    if (!typed.isEmpty()) {
+        QTRY_COMPARE(c.window->stage(), Stage::Listening);
+        auto* command = c.window->findChild<QLineEdit*>(u"Command"_s);
+        QTest::keyClicks(command, QString::fromLatin1(typed));
+        QTest::keyClick(command, Qt::Key_Return);
+    }
     QTRY_COMPARE(c.window->stage(), Stage::Ended);
     QVERIFY2(c.log().contains(u"Błąd portu "_s + receiver.slavePath() + u": "_s), qPrintable(c.log()));
     QVERIFY(!c.f.receiverPort.isOpen());
     // Closing now sends nothing more.
     QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();
-    QCOMPARE(receiver.commands(), (QList<QByteArray> {"AT+A", "AT+B"}));
+    QCOMPARE(receiver.commands(), sent);
 }
 
 void TestReceiverCheck::keepsAFloodBounded()
