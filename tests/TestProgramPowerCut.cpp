@@ -15,6 +15,7 @@
 #include "configurator/TMain.h"
 #include "settings/SettingsFile.h"
 #include "support/FakeFileDialogs.h"
+#include "support/FakeReceiverPort.h"
 #include "support/FakeSerialPortNames.h"
 #include "support/LauncherHarness.h"
 
@@ -58,7 +59,8 @@ void saveConfigurator(const QString& folder)
     FakeSerialPortNames ports;
     FakeProgramIcon icons;
     FakeFileDialogs files;
-    Configurator::TMain window(prompts, ports, icons, files, folder);
+    FakeReceiverPort receiver;
+    Configurator::TMain window(prompts, ports, icons, files, receiver, folder);
     window.FormCreate();
     auto* cr = window.findChild<QCheckBox*>(u"CR"_s);
     auto* interval = window.findChild<QSpinBox*>(u"Interval"_s);

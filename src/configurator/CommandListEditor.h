@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QObject>
 
 class Prompts;
 class QLineEdit;
@@ -11,9 +12,13 @@ namespace Configurator {
 class ReportList;
 
 // One editor of a list of receiver commands: a text box, "+", "E", "-" and the list. The window
-// has two of them that behave alike; its handlers forward here.
-class CommandListEditor
+// has two of them that behave alike, each named after its list: the before-list editor's AddClick
+// is the window's SendBeforeAddClick, the after-list editor's the window's SendAfterAddClick, and so
+// on for each handler. The editor connects its controls to its handlers itself.
+class CommandListEditor final : public QObject
 {
+    Q_OBJECT
+
 public:
     struct Controls
     {
@@ -24,14 +29,14 @@ public:
         ReportList* commands;
     };
 
-    CommandListEditor(const Controls& controls, Prompts& prompts);
+    CommandListEditor(const Controls& controls, Prompts& prompts, QObject* parent = nullptr);
 
-    void addClick();
-    void textKeyPress(QChar key);
-    void editClick();
-    void deleteClick();
-    void commandsSelectItem(int row);
-    void commandsClick();
+    void AddClick();
+    void TextKeyPress(QChar key);
+    void EditClick();
+    void DeleteClick();
+    void CommandsSelectItem(int row);
+    void CommandsClick();
 
     void setCommands(const QByteArrayList& commands);
     QByteArrayList commands() const;

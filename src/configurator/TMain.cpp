@@ -1,19 +1,22 @@
 #include "configurator/TMain.h"
 
+#include <algorithm>
 #include <tuple>
 #include <type_traits>
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "ProductNames.h"
 #include "configurator/FileDialogs.h"
 #include "configurator/ListLimit.h"
 #include "configurator/PortList.h"
-#include "configurator/SingleLine.h"
+#include "configurator/TReceiverCheck.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
+#include "platform/ReceiverExchange.h"
 #include "platform/SerialPortNames.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TextCodec.h"
@@ -47,26 +50,28 @@ TMain::TMain(Prompts& prompts,
              SerialPortNames& serialPortNames,
              ProgramIcon& programIcon,
              FileDialogs& fileDialogs,
+             ReceiverPort& receiverPort,
              const QString& folder,
              QWidget* parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TMain>())
     , m_prompts(prompts)
     , m_programIcon(programIcon)
+    , m_receiverPort(receiverPort)
     , m_settingsPath(Keys::filePathIn(folder))
 {
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle);
     applyFixedWindowStyle(this, QSize(400, 420), WindowKind::Main);
 
-    m_sendBefore = std::make_unique<CommandListEditor>(
-        CommandListEditor::Controls {
-            ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeEdit, ui->SendBeforeDelete, ui->SendBeforeCommands},
-        prompts);
-    m_sendAfter = std::make_unique<CommandListEditor>(
-        CommandListEditor::Controls {
-            ui->SendAfterText, ui->SendAfterAdd, ui->SendAfterEdit, ui->SendAfterDelete, ui->SendAfterCommands},
-        prompts);
+    SendBeforeEditor = new CommandListEditor(
+        {ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeEdit, ui->SendBeforeDelete, ui->SendBeforeCommands},
+        prompts,
+        this);
+    SendAfterEditor = new CommandListEditor(
+        {ui->SendAfterText, ui->SendAfterAdd, ui->SendAfterEdit, ui->SendAfterDelete, ui->SendAfterCommands},
+        prompts,
+        this);
     ui->ApplicationList->setColumns({u"Nazwa"_s, u"Ścieżka"_s, u"Parametry"_s}, true);
 
     // The port list is built once; "COM1" is preselected when the system has it.
@@ -79,34 +84,20 @@ TMain::TMain(Prompts& prompts,
             break;
         }
     }
-    for (QLineEdit* box : {ui->SendBeforeText, ui->SendAfterText}) {
-        keepFirstLineOnly(box);
-    }
-
     for (QCheckBox* box : {ui->Connect, ui->SendBefore, ui->StartApplication, ui->SendAfter}) {
         connect(box, &QCheckBox::toggled, this, &TMain::ConnectClick);
     }
     connect(ui->OK, &QPushButton::clicked, this, &TMain::OKClick);
     connect(ui->Cancel, &QPushButton::clicked, this, &TMain::CancelClick);
     connect(ui->Help, &QPushButton::clicked, this, &TMain::HelpClick);
+    ui->CheckReceiver->setToolTip(u"Otwiera port i wysyła polecenia tak, jak zrobi to Trovenix, "
+                                  u"z ustawieniami z tego okna, także niezapisanymi"_s);
+    connect(ui->CheckReceiver, &QPushButton::clicked, this, &TMain::CheckReceiverClick);
 
-    // The small buttons take no focus; the lists stand in for them from the keyboard.
-    const std::tuple<ReportList*, QToolButton*, QToolButton*> keyedLists[] = {
-        {ui->SendBeforeCommands, ui->SendBeforeAdd, ui->SendBeforeDelete},
-        {ui->ApplicationList, ui->ApplicationAdd, ui->ApplicationDelete},
-        {ui->SendAfterCommands, ui->SendAfterAdd, ui->SendAfterDelete},
-    };
-    for (const auto& [list, add, remove] : keyedLists) {
-        connect(list, &ReportList::insertPressed, add, &QToolButton::click);
-        connect(list, &ReportList::deletePressed, remove, &QToolButton::click);
-    }
+    // The small buttons take no focus; the list stands in for them from the keyboard.
+    connect(ui->ApplicationList, &ReportList::insertPressed, ui->ApplicationAdd, &QToolButton::click);
+    connect(ui->ApplicationList, &ReportList::deletePressed, ui->ApplicationDelete, &QToolButton::click);
     const std::pair<QToolButton*, QString> tips[] = {
-        {ui->SendBeforeAdd, u"Dodaj polecenie"_s},
-        {ui->SendBeforeEdit, u"Zmień zaznaczone polecenie"_s},
-        {ui->SendBeforeDelete, u"Usuń zaznaczone polecenie"_s},
-        {ui->SendAfterAdd, u"Dodaj polecenie"_s},
-        {ui->SendAfterEdit, u"Zmień zaznaczone polecenie"_s},
-        {ui->SendAfterDelete, u"Usuń zaznaczone polecenie"_s},
         {ui->ApplicationAdd, u"Dodaj program…"_s},
         {ui->ApplicationEdit, u"Zmień zaznaczony program…"_s},
         {ui->ApplicationDelete, u"Usuń zaznaczony program"_s},
@@ -114,20 +105,6 @@ TMain::TMain(Prompts& prompts,
     for (const auto& [button, tip] : tips) {
         button->setToolTip(tip);
     }
-
-    connect(ui->SendBeforeAdd, &QToolButton::clicked, this, &TMain::SendBeforeAddClick);
-    connect(ui->SendBeforeText, &QLineEdit::returnPressed, this, [this] { SendBeforeTextKeyPress(QChar(u'\r')); });
-    connect(ui->SendBeforeEdit, &QToolButton::clicked, this, &TMain::SendBeforeEditClick);
-    connect(ui->SendBeforeDelete, &QToolButton::clicked, this, &TMain::SendBeforeDeleteClick);
-    connect(ui->SendBeforeCommands, &ReportList::rowSelectionChanged, this, &TMain::SendBeforeCommandsSelectItem);
-    connect(ui->SendBeforeCommands, &ReportList::listClicked, this, &TMain::SendBeforeCommandsClick);
-
-    connect(ui->SendAfterAdd, &QToolButton::clicked, this, &TMain::SendAfterAddClick);
-    connect(ui->SendAfterText, &QLineEdit::returnPressed, this, [this] { SendAfterTextKeyPress(QChar(u'\r')); });
-    connect(ui->SendAfterEdit, &QToolButton::clicked, this, &TMain::SendAfterEditClick);
-    connect(ui->SendAfterDelete, &QToolButton::clicked, this, &TMain::SendAfterDeleteClick);
-    connect(ui->SendAfterCommands, &ReportList::rowSelectionChanged, this, &TMain::SendAfterCommandsSelectItem);
-    connect(ui->SendAfterCommands, &ReportList::listClicked, this, &TMain::SendAfterCommandsClick);
 
     connect(ui->ApplicationAdd, &QToolButton::clicked, this, &TMain::ApplicationAddClick);
     connect(ui->ApplicationEdit, &QToolButton::clicked, this, &TMain::ApplicationEditClick);
@@ -177,11 +154,11 @@ void TMain::loadSettings()
         m_prompts.showUnexpectedError(u"'%1' is not a valid integer value"_s.arg(storedBaudRate), ApplicationTitle);
     }
 
-    m_sendBefore->setCommands(Keys::readCommandList(m_settings, Keys::SendBeforeSection));
+    SendBeforeEditor->setCommands(Keys::readCommandList(m_settings, Keys::SendBeforeSection));
     for (const Keys::ApplicationEntry& entry : Keys::readApplicationList(m_settings)) {
         appendApplication(textFromBytes(entry.name), textFromBytes(entry.path), textFromBytes(entry.parameters));
     }
-    m_sendAfter->setCommands(Keys::readCommandList(m_settings, Keys::SendAfterSection));
+    SendAfterEditor->setCommands(Keys::readCommandList(m_settings, Keys::SendAfterSection));
 
     ConnectClick();
 }
@@ -229,7 +206,7 @@ template<typename Visit> void TMain::visitSettingControls(Visit visit) const
 void TMain::ConnectClick()
 {
     const bool connected = ui->Connect->isChecked();
-    setAllEnabled({ui->Port, ui->BaudRate, ui->CR, ui->LF, ui->SendBefore}, connected);
+    setAllEnabled({ui->Port, ui->BaudRate, ui->CR, ui->LF, ui->SendBefore, ui->CheckReceiver}, connected);
     const bool sendBefore = connected && ui->SendBefore->isChecked();
     setAllEnabled({ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeCommands}, sendBefore);
     const bool startApplication = ui->StartApplication->isChecked();
@@ -265,7 +242,7 @@ void TMain::saveSettings()
         }
     });
 
-    Keys::rewriteCommandList(m_settings, Keys::SendBeforeSection, m_sendBefore->commands());
+    Keys::rewriteCommandList(m_settings, Keys::SendBeforeSection, SendBeforeEditor->commands());
     QList<Keys::ApplicationEntry> applications;
     const ReportList* list = ui->ApplicationList;
     for (int row = 0; row < list->rowCount(); ++row) {
@@ -273,7 +250,7 @@ void TMain::saveSettings()
             {bytesFromText(list->text(row, 0)), bytesFromText(list->text(row, 1)), bytesFromText(list->text(row, 2))});
     }
     Keys::rewriteApplicationList(m_settings, applications);
-    Keys::rewriteCommandList(m_settings, Keys::SendAfterSection, m_sendAfter->commands());
+    Keys::rewriteCommandList(m_settings, Keys::SendAfterSection, SendAfterEditor->commands());
     batch.commit();
 }
 
@@ -287,64 +264,27 @@ void TMain::HelpClick()
     m_prompts.ask({u"Będzie w następnej wersji"_s, ApplicationTitle, Prompts::Icon::None});
 }
 
-void TMain::SendBeforeAddClick()
+void TMain::CheckReceiverClick()
 {
-    m_sendBefore->addClick();
-}
-
-void TMain::SendBeforeTextKeyPress(QChar key)
-{
-    m_sendBefore->textKeyPress(key);
-}
-
-void TMain::SendBeforeEditClick()
-{
-    m_sendBefore->editClick();
-}
-
-void TMain::SendBeforeDeleteClick()
-{
-    m_sendBefore->deleteClick();
-}
-
-void TMain::SendBeforeCommandsSelectItem(int row)
-{
-    m_sendBefore->commandsSelectItem(row);
-}
-
-void TMain::SendBeforeCommandsClick()
-{
-    m_sendBefore->commandsClick();
-}
-
-void TMain::SendAfterAddClick()
-{
-    m_sendAfter->addClick();
-}
-
-void TMain::SendAfterTextKeyPress(QChar key)
-{
-    m_sendAfter->textKeyPress(key);
-}
-
-void TMain::SendAfterEditClick()
-{
-    m_sendAfter->editClick();
-}
-
-void TMain::SendAfterDeleteClick()
-{
-    m_sendAfter->deleteClick();
-}
-
-void TMain::SendAfterCommandsSelectItem(int row)
-{
-    m_sendAfter->commandsSelectItem(row);
-}
-
-void TMain::SendAfterCommandsClick()
-{
-    m_sendAfter->commandsClick();
+    CheckPlan plan;
+    plan.portName = chosenText(ui->Port);
+    // As the launcher reads the stored rate: a text that is no number stands for 9600.
+    bool isNumber = false;
+    plan.baudRate = chosenText(ui->BaudRate).toInt(&isNumber);
+    if (!isNumber) {
+        plan.baudRate = 9600;
+    }
+    plan.terminator = ReceiverExchange::commandTerminator(ui->CR->isChecked(), ui->LF->isChecked());
+    if (ui->SendBefore->isChecked()) {
+        plan.before = SendBeforeEditor->commands();
+    }
+    if (ui->SendAfter->isChecked()) {
+        plan.after = SendAfterEditor->commands();
+    }
+    auto* check = new TReceiverCheck(m_receiverPort, plan, this);
+    check->show();
+    // Once the window is on screen, so the user sees the port being opened.
+    QTimer::singleShot(0, check, &TReceiverCheck::start);
 }
 
 void TMain::ApplicationAddClick()

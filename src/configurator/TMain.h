@@ -14,6 +14,7 @@
 class ProgramIcon;
 class Prompts;
 class QComboBox;
+class ReceiverPort;
 class SerialPortNames;
 
 namespace Configurator {
@@ -42,6 +43,7 @@ public:
           SerialPortNames& serialPortNames,
           ProgramIcon& programIcon,
           FileDialogs& fileDialogs,
+          ReceiverPort& receiverPort,
           const QString& folder,
           QWidget* parent = nullptr);
     ~TMain() override;
@@ -51,20 +53,8 @@ public:
     void OKClick();
     void CancelClick();
     void HelpClick();
-
-    void SendBeforeAddClick();
-    void SendBeforeTextKeyPress(QChar key);
-    void SendBeforeEditClick();
-    void SendBeforeDeleteClick();
-    void SendBeforeCommandsSelectItem(int row);
-    void SendBeforeCommandsClick();
-
-    void SendAfterAddClick();
-    void SendAfterTextKeyPress(QChar key);
-    void SendAfterEditClick();
-    void SendAfterDeleteClick();
-    void SendAfterCommandsSelectItem(int row);
-    void SendAfterCommandsClick();
+    // Opens the receiver check on what the window holds now.
+    void CheckReceiverClick();
 
     void ApplicationAddClick();
     void ApplicationEditClick();
@@ -97,13 +87,15 @@ private:
     std::unique_ptr<Ui::TMain> ui;
     Prompts& m_prompts;
     ProgramIcon& m_programIcon;
+    ReceiverPort& m_receiverPort;
     QString m_settingsPath;
     SettingsFile m_settings;
     QList<SerialPortEntry> m_ports;
     // For each drop-down list, the item that shows the stored text and that text as it was stored.
     QHash<const QComboBox*, std::pair<int, QString>> m_storedChoices;
-    std::unique_ptr<CommandListEditor> m_sendBefore;
-    std::unique_ptr<CommandListEditor> m_sendAfter;
+    // The two command-list editors; each connects its own controls.
+    CommandListEditor* SendBeforeEditor = nullptr;
+    CommandListEditor* SendAfterEditor = nullptr;
     TSelectApplication* SelectApplication = nullptr;
     // -1: the dialog adds a program; otherwise it edits the selected row.
     qint16 EditIndex = -1;

@@ -5,6 +5,7 @@
 #include "configurator/TMain.h"
 #include "platform/Executable.h"
 #include "platform/SerialPortNames.h"
+#include "platform/SerialReceiverPort.h"
 #include "platform/SessionBus.h"
 #include "platform/Translations.h"
 #include "widgets/ApplicationIcon.h"
@@ -32,9 +33,10 @@ int main(int argc, char* argv[])
     MessageBoxPrompts prompts;
     FileProgramIcon programIcon;
     Configurator::QtFileDialogs fileDialogs;
+    SerialReceiverPort receiverPort;
     // The window's first control reads the font database.
     waitForPreloadedFonts();
-    Configurator::TMain Main(prompts, serialPortNames, programIcon, fileDialogs, executableFolder());
+    Configurator::TMain Main(prompts, serialPortNames, programIcon, fileDialogs, receiverPort, executableFolder());
     prompts.setOwner(&Main);
     Main.FormCreate();
     QObject::connect(

@@ -2,6 +2,7 @@
 
 #include "desktopintegration/TrayIcon.h"
 #include "launcher/LauncherServices.h"
+#include "platform/ReceiverExchange.h"
 #include "platform/ReceiverPort.h"
 #include "platform/Sleeper.h"
 #include "settings/SettingsFile.h"
@@ -15,10 +16,8 @@ namespace Launcher {
 
 namespace {
 
-constexpr int PauseAfterOpenMs = 50;
-constexpr int PauseAfterCommandMs = 100;
-constexpr int PauseAfterSwitchedOffMs = 5000;
-constexpr int ReplyBytes = 255;
+using namespace ReceiverExchange;
+
 constexpr int BalloonSeconds = 10;
 
 } // namespace
@@ -41,22 +40,12 @@ void ReceiverSession::connect()
     const int baudRate = stored.read(RS232BaudRate);
     m_port.open(m_portName, baudRate);
 
-    CommandTerminator.clear();
-    if (stored.read(CR)) {
-        CommandTerminator = QByteArrayLiteral("\r");
-    }
-    if (stored.read(LF)) {
-        CommandTerminator += '\n';
-    }
+    CommandTerminator = commandTerminator(stored.read(CR), stored.read(LF));
     m_sleeper.sleep(PauseAfterOpenMs);
 
     if (!m_port.isOpen()) {
         Prompts::Prompt warning;
-        warning.text = u"Nie udało się nawiązać połączenia na porcie "_s + m_portName;
-        const QString reason = m_port.openFailureReason();
-        if (!reason.isEmpty()) {
-            warning.text += u'\n' + reason;
-        }
+        warning.text = openFailureText(m_portName, m_port.openFailureReason());
         warning.caption = Title;
         warning.icon = Prompts::Icon::Warning;
         warning.buttons = Prompts::Buttons::Ok;
@@ -82,10 +71,8 @@ void ReceiverSession::send(const QByteArray& list)
     } catch (const PortError& error) {
         // The line is gone (an adapter pulled out): this list ends here and the port is closed, so
         // start-up or the close sequence goes on without it.
-        m_tray.showBalloon(Title,
-                           u"Błąd portu "_s + m_portName + u": "_s + error.text(),
-                           TrayIcon::BalloonIcon::Warning,
-                           BalloonSeconds);
+        m_tray.showBalloon(
+            Title, portErrorText(m_portName, error.text()), TrayIcon::BalloonIcon::Warning, BalloonSeconds);
         disconnect();
     }
 }
@@ -98,13 +85,10 @@ void ReceiverSession::sendCommand(const QByteArray& list, int index, bool switch
     m_port.write(command + CommandTerminator);
     m_sleeper.sleep(PauseAfterCommandMs);
     LastReply = m_port.read(ReplyBytes);
-    if (!LastReply.contains("OK")) {
+    if (!isAnswered(LastReply)) {
         return;
     }
-    m_tray.showBalloon(Title,
-                       switchingOff ? u"Odbiornik GPS został wyłączony."_s : u"Odbiornik GPS został włączony."_s,
-                       TrayIcon::BalloonIcon::Information,
-                       BalloonSeconds);
+    m_tray.showBalloon(Title, answeredText(switchingOff), TrayIcon::BalloonIcon::Information, BalloonSeconds);
     if (switchingOff) {
         m_sleeper.sleep(PauseAfterSwitchedOffMs);
     }

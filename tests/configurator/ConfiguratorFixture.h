@@ -13,6 +13,7 @@
 
 #include "configurator/TMain.h"
 #include "configurator/TSelectApplication.h"
+#include "platform/SerialReceiverPort.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeProgramIcon.h"
 #include "support/FakePrompts.h"
@@ -35,6 +36,8 @@ struct ConfiguratorFixture : ScenarioFolder
     // Where the window looks icons up: the fake unless a test sets another.
     ProgramIcon* iconSource = &icons;
     FakeFileDialogs files;
+    // The receiver check's line: a real serial port, for a pseudo-terminal receiver.
+    SerialReceiverPort receiverPort;
     std::unique_ptr<Configurator::TMain> window;
     std::unique_ptr<QSignalSpy> ended;
 
@@ -54,7 +57,7 @@ struct ConfiguratorFixture : ScenarioFolder
     Configurator::TMain& open(const QString& folder = QString())
     {
         window = std::make_unique<Configurator::TMain>(
-            prompts, ports, *iconSource, files, folder.isEmpty() ? dir.path() : folder);
+            prompts, ports, *iconSource, files, receiverPort, folder.isEmpty() ? dir.path() : folder);
         window->FormCreate();
         ended = std::make_unique<QSignalSpy>(window.get(), &Configurator::TMain::endRequested);
         window->show();

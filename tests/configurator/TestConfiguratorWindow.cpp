@@ -54,7 +54,8 @@ const char* const ConnectDependents[] = {"Port",
                                          "SendBeforeCommands",
                                          "SendAfterText",
                                          "SendAfterAdd",
-                                         "SendAfterCommands"};
+                                         "SendAfterCommands",
+                                         "CheckReceiver"};
 
 } // namespace
 
@@ -390,6 +391,7 @@ void TestConfiguratorWindow::tabWalksTheWindowWithoutSelecting()
                                u"SendAfter"_s,
                                u"SendAfterText"_s,
                                u"SendAfterCommands"_s,
+                               u"CheckReceiver"_s,
                                u"OK"_s,
                                u"Help"_s,
                                u"Cancel"_s,

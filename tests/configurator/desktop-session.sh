@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # Drives the configurator on a private X server as a user would, then checks the settings file.
-# usage: desktop-session.sh command|programs|escape|paste CONFIGURATOR WRITE_PE_FIXTURE [SCREENSHOT_FOLDER]
+# usage: desktop-session.sh command|programs|escape|paste|check CONFIGURATOR WRITE_PE_FIXTURE RUN_PTY_RECEIVER
+#        [SCREENSHOT_FOLDER]
 #   command:  type a command into the first list, Enter, OK.
 #   programs: three programs stored (one a Windows executable with an icon), a fourth added through
 #             the dialog, OK.
 #   escape:   under a window manager, open the Port list and then the BaudRate list, each closed
 #             with Escape; a second Escape ends the program and the file is untouched.
 #   paste:    two lines pasted from the clipboard into the first command box, Enter, OK.
+#   check:    under a window manager, the receiver check on a pseudo-terminal receiver, opened and
+#             closed once by mouse and once by keyboard, a command typed in each; Escape then ends
+#             the program and the file is untouched.
 set -euo pipefail
 source "$(dirname "$0")/../support/desktop.sh"
 scenario=$1
 configurator=$2
 write_pe=$3
-shots=${4:-}
+run_pty=$4
+shots=${5:-}
 
 patience=10
 work=$desktop_work
@@ -28,7 +33,7 @@ shot() {
 }
 
 start_xvfb
-if [[ $scenario == escape ]]; then
+if [[ $scenario == escape || $scenario == check ]]; then
     start_window_manager
 fi
 
@@ -48,6 +53,17 @@ fi
 if [[ $scenario == escape ]]; then
     crlf "[Settings]" "RS232Port=/dev/serial/by-id/usb-u-blox_AG_-_www.u-blox.com_u-blox_7-if00" \
         "RS232BaudRate=460800" "[SendBefore]" "Count=1" "Command[0]=AT+ON" >"$app/Trovenix.ini"
+    cp "$app/Trovenix.ini" "$work/original"
+fi
+
+if [[ $scenario == check ]]; then
+    mkdir "$work/receiver"
+    "$run_pty" "$work/receiver" >"$work/receiver.log" 2>&1 &
+    desktop_started+=($!)
+    await "the receiver did not start" test -s "$work/receiver/port"
+    crlf "[Settings]" "RS232Connect=1" "RS232Port=$(cat "$work/receiver/port")" "CR=1" "LF=1" "SendBefore=1" \
+        "SendAfter=1" "[SendBefore]" "Count=1" 'Command[0]=$PMTK101' "[SendAfter]" "Count=1" "Command[0]=AT+OFF" \
+        >"$app/Trovenix.ini"
     cp "$app/Trovenix.ini" "$work/original"
 fi
 
@@ -72,6 +88,23 @@ list_open() {
 }
 
 running() { kill -0 "$app_pid" 2>/dev/null; }
+
+received_has() { grep -qF -- "$1" "$work/receiver/received" 2>/dev/null; }
+check_named='^Sprawdzanie odbiornika GPS$'
+
+# The check window is open: the before-list went out, then the command typed into its box.
+check_with_typed_command() {
+    await "the check window did not appear" window_named "$check_named"
+    check=$found
+    await "the before-list was not sent" received_has "\$PMTK101"$'\r'
+    sleep 1 # the box takes commands once the list's reply is read
+    xdotool windowfocus --sync "$check"
+    xdotool type --delay 30 "$1" # the command box has the focus
+    xdotool key Return
+    await "the typed command was not sent" received_has "$1"$'\r'
+    sleep 0.5
+    shot "$2"
+}
 
 # Opens the list at x, y of the window, closes it with Escape and checks the program still runs.
 escape_from_list() {
@@ -114,6 +147,24 @@ escape)
     xdotool windowfocus --sync "$main"
     xdotool key Escape
     ;;
+check)
+    # After the list's "OK" the after-list waits 5 s before the port is closed.
+    patience=15
+    click "$main" 310 283 # CheckReceiver
+    check_with_typed_command 'AT+HAND' by-mouse
+    eval "$(xdotool getwindowgeometry --shell "$check")"
+    click "$check" $((WIDTH - 50)) $((HEIGHT - 23)) # Zamknij
+    await "the check window did not close after Zamknij" eval '! window_named "$check_named"'
+    click "$main" 100 305 # SendAfterText
+    xdotool key Tab Tab space # past the list to the check button
+    check_with_typed_command 'AT+KEYS' by-keyboard
+    xdotool key Escape
+    await "the check window did not close after Escape" eval '! window_named "$check_named"'
+    printf '%s\r\n' '$PMTK101' AT+HAND AT+OFF '$PMTK101' AT+KEYS AT+OFF >"$work/expected-wire"
+    cmp "$work/expected-wire" "$work/receiver/received" || fail "unexpected bytes: $(cat -A "$work/receiver/received")"
+    xdotool windowfocus --sync "$main"
+    xdotool key Escape
+    ;;
 paste)
     printf 'AT+ON\r\nAT+MODE=2' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
     desktop_started+=($!)
@@ -146,7 +197,7 @@ programs)
     sed -n '/^\[Application\]/,/^\[SendAfter\]/p' "$app/Trovenix.ini" | sed '$d' >"$work/section"
     cmp "$work/expected" "$work/section" || fail "unexpected program list: $(cat -A "$app/Trovenix.ini")"
     ;;
-escape)
+escape | check)
     cmp "$work/original" "$app/Trovenix.ini" || fail "the settings file changed: $(cat -A "$app/Trovenix.ini")"
     ;;
 esac

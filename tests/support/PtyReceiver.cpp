@@ -80,6 +80,7 @@ void PtyReceiver::start()
         return;
     }
     m_stopping = false;
+    m_threaded = true;
     m_thread = std::thread([this] {
         while (!m_stopping) {
             if (m_closed) {
@@ -97,6 +98,7 @@ void PtyReceiver::stop()
     if (m_thread.joinable()) {
         m_thread.join();
     }
+    m_threaded = false;
 }
 
 bool PtyReceiver::answerNext(int timeoutMs)
@@ -221,6 +223,9 @@ void PtyReceiver::send(const QByteArray& bytes)
             pollfd master {m_master, POLLOUT, 0};
             ::poll(&master, 1, 100);
         }
+    }
+    if (m_threaded) {
+        return;
     }
     // The bytes reach the slave's input queue a moment after the write; a reader that looks right
     // after this answer must find them there.

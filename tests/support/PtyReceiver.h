@@ -103,5 +103,8 @@ private:
     qint64 m_lastByteMs = 0;
     std::atomic<bool> m_closed {false};
     std::atomic<bool> m_stopping {false};
+    // Runs on its own thread: its answers need not be waited for, and a reader with an event loop
+    // takes them out of the queue at once.
+    std::atomic<bool> m_threaded {false};
     std::thread m_thread;
 };

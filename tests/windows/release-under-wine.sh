@@ -6,7 +6,9 @@
 #     stand-in ended, the window section appended with every other byte kept;
 #   chooser, from a copy of the folder elsewhere: a click on the second row starts only that program;
 #   configurator: OK without a settings file writes the defaults; COM5 from Wine's registry is
-#     listed; a Polish name typed in survives the trip through the ANSI code page (windows-1250).
+#     listed; a Polish name typed in survives the trip through the ANSI code page (windows-1250);
+#     the receiver check on COM5: the before-list and a typed command on the wire, Escape sends the
+#     after-list and closes the check, and the settings file stays as it was.
 # Skips (exit 77) only when no toolchain archive exists; everything else missing is a failure.
 # usage: release-under-wine.sh SOURCE_DIR BUILD_DIR [SCREENSHOT_FOLDER]
 # The toolchain archive is $TROVENIX_WINDOWS_TOOLCHAIN, else scripts/build-windows' default.
@@ -254,4 +256,33 @@ crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "StartApplication=1" "RS232B
     "Name[1]=Mój żółw Łódź" 'Path[1]=C:\windows\notepad.exe' "Parameters[1]=" "[SendAfter]" "Count=0" |
     cp1250 | cmp -s - "$folder/Trovenix.ini" ||
     fail "the round trip: $(iconv -f CP1250 -t UTF-8 "$folder/Trovenix.ini" | cat -A)"
+
+echo "configurator, the receiver check on COM5"
+crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "RS232BaudRate=9600" "CR=1" "LF=1" "SendBefore=1" \
+    "SendAfter=1" "[SendBefore]" "Count=1" 'Command[0]=$PMTK101*32' "[SendAfter]" "Count=1" "Command[0]=ATZ" \
+    >"$folder/Trovenix.ini"
+cp "$folder/Trovenix.ini" "$work/check.ini"
+wire_before=$(stat -c %s "$work/wire")
+new_on_wire() { tail -c +$((wire_before + 1)) "$work/wire"; }
+on_wire() { new_on_wire | grep -qF -- "$1"$'\r'; }
+configurator
+click "$main" 310 283 # CheckReceiver
+within 30 window_named '^Sprawdzanie odbiornika GPS$' || fail "the receiver check did not show"
+check=$found
+within 20 on_wire '$PMTK101*32' || fail "the before-list: $(new_on_wire | cat -A)"
+sleep 1
+xdotool windowfocus --sync "$check" || true
+xdotool type --delay 60 'ATI'
+xdotool key Return
+within 20 on_wire ATI || fail "the typed command: $(new_on_wire | cat -A)"
+shot receiver-check
+xdotool key Escape
+# The after-list's "OK" is followed by the launcher's 5 s pause before the port is closed.
+within 30 eval '! xdotool search --onlyvisible --name "^Sprawdzanie odbiornika" >/dev/null' ||
+    fail "the receiver check stayed open"
+printf '%s\r\n' '$PMTK101*32' ATI ATZ | cmp -s - <(new_on_wire) || fail "the check's wire: $(new_on_wire | cat -A)"
+xdotool windowfocus --sync "$main" || true
+xdotool key Escape
+within 30 ended "$app" || fail "the configurator did not end after Escape"
+cmp -s "$work/check.ini" "$folder/Trovenix.ini" || fail "the check changed the settings file"
 echo "PASS"

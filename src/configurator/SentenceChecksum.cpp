@@ -1,0 +1,46 @@
+#include "configurator/SentenceChecksum.h"
+
+namespace Configurator {
+
+namespace {
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+QByteArray checksumOf(QByteArrayView body)
+{
+    quint8 sum = 0;
+    for (const char c : body) {
+        sum ^= quint8(c);
+    }
+    return QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+}
+
+} // namespace
+
+SentenceChecksum checkSentence(const QByteArray& text)
+{
+    SentenceChecksum result;
+    if (!text.startsWith('$')) {
+        return result;
+    }
+    const qsizetype star = text.size() - 3;
+    const bool hasDigits
+        = star >= 1 && text.at(star) == '*' && isHexDigit(text.at(star + 1)) && isHexDigit(text.at(star + 2));
+    if (!hasDigits) {
+        // Whatever stands after a "*" is not a checksum; the sum covers what precedes it.
+        const qsizetype cut = text.indexOf('*');
+        result.state = SentenceChecksum::State::Missing;
+        result.expected = checksumOf(QByteArrayView(text).sliced(1, (cut < 0 ? text.size() : cut) - 1));
+        return result;
+    }
+    result.expected = checksumOf(QByteArrayView(text).sliced(1, star - 1));
+    result.found = text.mid(star + 1);
+    result.state
+        = result.found.toUpper() == result.expected ? SentenceChecksum::State::Good : SentenceChecksum::State::Wrong;
+    return result;
+}
+
+} // namespace Configurator
