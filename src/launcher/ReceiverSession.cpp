@@ -21,6 +21,20 @@ constexpr int PauseAfterCommandMs = 100;
 constexpr int PauseAfterSwitchedOffMs = 5000;
 constexpr int ReplyBytes = 255;
 constexpr int BalloonSeconds = 10;
+// How long a port is waited for: one that does not exist yet at start-up (a USB receiver that appears
+// a moment after login), or a line lost while the program ran, until its device is back.
+constexpr int DeviceWaitMs = 3000;
+constexpr int DeviceRetryMs = 100;
+
+bool whileMissing(const ReceiverPort& port)
+{
+    return port.deviceMissing();
+}
+
+bool always(const ReceiverPort&)
+{
+    return true;
+}
 
 } // namespace
 
@@ -39,9 +53,8 @@ void ReceiverSession::connect()
     using namespace SettingsKeys;
     m_portName
         = textFromBytes(SettingsSchema::readString(m_settings, SettingsSchema::RS232Port, SettingsSchema::Launcher));
-    const int baudRate
-        = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
-    m_port.open(m_portName, baudRate);
+    m_baudRate = SettingsSchema::readInteger(m_settings, SettingsSchema::RS232BaudRate, SettingsSchema::Launcher);
+    openWaiting(whileMissing);
 
     CommandTerminator.clear();
     if (SettingsSchema::readBool(m_settings, SettingsSchema::CR, SettingsSchema::Launcher)) {
@@ -50,7 +63,7 @@ void ReceiverSession::connect()
     if (SettingsSchema::readBool(m_settings, SettingsSchema::LF, SettingsSchema::Launcher)) {
         CommandTerminator += '\n';
     }
-    m_sleeper.sleep(PauseAfterOpenMs);
+    pause(PauseAfterOpenMs);
 
     if (!m_port.isOpen()) {
         Prompts::Prompt warning;
@@ -71,22 +84,58 @@ void ReceiverSession::connect()
     }
 }
 
+void ReceiverSession::openWaiting(bool (*keepTrying)(const ReceiverPort&))
+{
+    for (int waited = 0; !m_port.open(m_portName, m_baudRate) && waited < DeviceWaitMs && keepTrying(m_port);
+         waited += DeviceRetryMs) {
+        pause(DeviceRetryMs);
+    }
+}
+
+void ReceiverSession::reopen()
+{
+    m_reopened = true;
+    // The same name finds the device again wherever it came back (a link under /dev/serial/by-id).
+    m_port.close();
+    openWaiting(always);
+    if (!m_port.isOpen()) {
+        throw PortError::lineLost();
+    }
+    pause(PauseAfterOpenMs);
+}
+
 void ReceiverSession::send(const QByteArray& list)
 {
     const bool switchingOff = list == SettingsKeys::SendAfterSection;
     const int count = SettingsKeys::readListCount(m_settings, list);
+    m_reopened = false;
     try {
+        // A line lost while the program ran would take no command: it is opened again first.
+        if (switchingOff && m_port.lineLost()) {
+            reopen();
+        }
         for (int i = 0; i < count; ++i) {
             sendCommand(list, i, switchingOff);
         }
     } catch (const PortError& error) {
         // The line is gone (an adapter pulled out): this list ends here and the port is closed, so
         // start-up or the close sequence goes on without it.
-        m_tray.showBalloon(Title,
-                           u"Błąd portu "_s + m_portName + u": "_s + error.text(),
-                           TrayIcon::BalloonIcon::Warning,
-                           BalloonSeconds);
+        showBalloon(u"Błąd portu "_s + m_portName + u": "_s + error.text(), true);
         disconnect();
+    }
+}
+
+void ReceiverSession::write(const QByteArray& bytes, bool mayReopen)
+{
+    try {
+        m_port.write(bytes);
+    } catch (const PortError&) {
+        // A line that failed without telling is found out by its first write.
+        if (!mayReopen || m_reopened) {
+            throw;
+        }
+        reopen();
+        m_port.write(bytes);
     }
 }
 
@@ -95,19 +144,34 @@ void ReceiverSession::sendCommand(const QByteArray& list, int index, bool switch
     const QByteArray command
         = m_settings.readString(list, SettingsKeys::listKey(SettingsKeys::CommandStem, index), QByteArray());
     // The stored bytes go out unchanged, as the receiver was configured to expect them.
-    m_port.write(command + CommandTerminator);
-    m_sleeper.sleep(PauseAfterCommandMs);
+    write(command + CommandTerminator, switchingOff && index == 0);
+    pause(PauseAfterCommandMs);
     LastReply = m_port.read(ReplyBytes);
     if (!LastReply.contains("OK")) {
         return;
     }
-    m_tray.showBalloon(Title,
-                       switchingOff ? u"Odbiornik GPS został wyłączony."_s : u"Odbiornik GPS został włączony."_s,
-                       TrayIcon::BalloonIcon::Information,
-                       BalloonSeconds);
+    showBalloon(switchingOff ? u"Odbiornik GPS został wyłączony."_s : u"Odbiornik GPS został włączony."_s, false);
     if (switchingOff) {
-        m_sleeper.sleep(PauseAfterSwitchedOffMs);
+        pause(PauseAfterSwitchedOffMs);
     }
+}
+
+void ReceiverSession::pause(int milliseconds)
+{
+    if (m_withoutDisplay) {
+        BlockingSleeper().sleep(milliseconds);
+    } else {
+        m_sleeper.sleep(milliseconds);
+    }
+}
+
+void ReceiverSession::showBalloon(const QString& text, bool warning)
+{
+    if (m_withoutDisplay) {
+        return;
+    }
+    m_tray.showBalloon(
+        Title, text, warning ? TrayIcon::BalloonIcon::Warning : TrayIcon::BalloonIcon::Information, BalloonSeconds);
 }
 
 void ReceiverSession::switchOff()
@@ -117,6 +181,13 @@ void ReceiverSession::switchOff()
         && readListCount(m_settings, SendAfterSection) > 0) {
         send(SendAfterSection);
     }
+}
+
+void ReceiverSession::switchOffWithoutDisplay()
+{
+    m_withoutDisplay = true;
+    switchOff();
+    disconnect();
 }
 
 void ReceiverSession::disconnect()
