@@ -8,3 +8,8 @@ target_compile_definitions(TestReceiverEndToEnd PRIVATE TROVENIX_LAUNCHER_PATH="
 add_dependencies(TestReceiverEndToEnd Trovenix)
 # Port names a user recognises, and why a port would not open.
 trovenix_add_test(TestSerialPortList SOURCES TestSerialPortList.cpp LIBS trovenix_platform)
+# Ended from outside (signals, the X server gone) on an X server of its own.
+trovenix_add_test(TestLauncherEndings SOURCES TestLauncherEndings.cpp)
+target_compile_definitions(TestLauncherEndings PRIVATE TROVENIX_LAUNCHER_PATH="$<TARGET_FILE:Trovenix>")
+add_dependencies(TestLauncherEndings Trovenix)
+set_tests_properties(TestLauncherEndings PROPERTIES LABELS desktop)

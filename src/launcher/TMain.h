@@ -70,6 +70,12 @@ public:
 
     void TrayClick();
     void Zakocz1Click();
+    // The system asks the launcher to end (a signal, the session's end): the close sequence runs, once
+    // start-up is over.
+    void requestEnd();
+    // The display is gone and the process ends at once: the receiver is switched off and its port
+    // closed, without a balloon; nothing else of the close sequence can run.
+    void displayLost();
     void FormClose();
     void RestoreWindowGeometry();
     void SaveWindowGeometry();
@@ -121,8 +127,8 @@ private:
     OuterGeometry m_geometry;
     bool m_applyingGeometry = false;
     bool m_closing = false;
-    bool m_closeRequested = false;
-    bool m_sessionEnding = false;
+    bool m_startingUp = false;
+    bool m_endAfterStartUp = false;
     // The chooser's icon is made once the chooser has been drawn.
     bool m_trayAfterFirstPaint = false;
 
