@@ -25,7 +25,7 @@ private slots:
 
 namespace {
 
-enum class Ending { Terminate, HangUp, DisplayGone };
+enum class Ending { Terminate, Interrupt, HangUp, DisplayGone };
 
 // A private X server on a free display.
 struct XServer
@@ -92,6 +92,7 @@ void TestLauncherEndings::switchesTheReceiverOff_data()
 {
     QTest::addColumn<Ending>("ending");
     QTest::newRow("SIGTERM") << Ending::Terminate;
+    QTest::newRow("SIGINT") << Ending::Interrupt;
     QTest::newRow("SIGHUP") << Ending::HangUp;
     QTest::newRow("X server gone") << Ending::DisplayGone;
 }
@@ -107,6 +108,9 @@ void TestLauncherEndings::switchesTheReceiverOff()
     switch (ending) {
     case Ending::Terminate:
         run.signal(SIGTERM);
+        break;
+    case Ending::Interrupt:
+        run.signal(SIGINT);
         break;
     case Ending::HangUp:
         run.signal(SIGHUP);
