@@ -1,3 +1,5 @@
+#include <cstddef>
+
 #include <QDir>
 #include <QTest>
 
@@ -28,6 +30,7 @@ private slots:
     void sendAfterOnlyWithAnOpenPort_data();
     void sendAfterOnlyWithAnOpenPort();
     void closeOrder();
+    void endAskedDuringStartUp();
     void questionAnsweredAfterThePollClosed();
     void geometryTrayOnlyAtANewResolution();
     void geometryAfterAMoveAndAHide();
@@ -113,6 +116,18 @@ void TestLauncherClose::everyWayOfEnding_data()
     });
     QTest::newRow("the window's close box")
         << Chooser << std::function<void(LauncherHarness&)>([](LauncherHarness& h) { h.main->close(); });
+    QTest::newRow("a signal") << TrayOnly << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
+        h.main->requestEnd();
+    });
+    QTest::newRow("the session's end") << Chooser << std::function<void(LauncherHarness&)>([](LauncherHarness&) {
+        // The session manager's request as the application passes it on; its argument is not looked at.
+        const QMetaObject& application = QGuiApplication::staticMetaObject;
+        const int index = application.indexOfSignal("commitDataRequest(QSessionManager&)");
+        QVERIFY(index >= 0);
+        alignas(std::max_align_t) char manager[64] = {};
+        void* arguments[] = {nullptr, manager};
+        QMetaObject::activate(qApp, &application, index - application.methodOffset(), arguments);
+    });
 }
 
 void TestLauncherClose::everyWayOfEnding()
@@ -189,6 +204,20 @@ void TestLauncherClose::closeOrder()
     QCOMPARE(h.settings(), settings + geometrySection(h.screen, QRect(0, 0, 240, 200)));
     QVERIFY(h.prompts.shown.isEmpty());
     QCOMPARE(h.ended(), 1);
+}
+
+void TestLauncherClose::endAskedDuringStartUp()
+{
+    LauncherHarness h;
+    h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nPath[0]=/nav/navi\r\n");
+    h.processes.running = QStringList({u"navi"_s});
+    h.sleeper.onSleep = [&h](int) { h.main->requestEnd(); };
+    h.start();
+
+    // Start-up went to its end (the program started), then the close sequence ran.
+    QCOMPARE(h.shell.calls.size(), 1);
+    QCOMPARE(h.ended(), 1);
+    QVERIFY(h.settings().contains("[Window 1024x768]"));
 }
 
 void TestLauncherClose::questionAnsweredAfterThePollClosed()

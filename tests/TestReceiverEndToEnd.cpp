@@ -1,8 +1,10 @@
+#include <memory>
 #include <mutex>
 
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include "support/LauncherFolder.h"
 #include "support/PtyReceiver.h"
@@ -17,7 +19,18 @@ class TestReceiverEndToEnd final : public QObject
 
 private slots:
     void switchesTheReceiverOnAndOffAroundTheProgram();
+    void switchesOffAReceiverPluggedInAgain_data();
+    void switchesOffAReceiverPluggedInAgain();
+    void waitsForAReceiverThatAppearsAfterStart();
 };
+
+namespace {
+
+// A program that leaves "started" beside itself and runs until the test leaves "go" there.
+constexpr QByteArrayView UntilGo = "d=$(dirname \"$0\")\ntouch \"$d/started\"\n"
+                                   "while [ ! -e \"$d/go\" ]; do sleep 0.1; done\n";
+
+} // namespace
 
 void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
 {
@@ -57,6 +70,91 @@ void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
     QCOMPARE(receiver.received(), QByteArray("$PON,1\r\n$PON,2\r\n$POFF,1\r\n$POFF,2\r\n"));
     QCOMPARE(programEndedAtCommand, QList<bool>({false, false, true, true}));
     QVERIFY(folder.settings().contains("[Window "));
+}
+
+void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgain_data()
+{
+    QTest::addColumn<QByteArray>("unasked");
+    QTest::addColumn<bool>("comesBack");
+    // The launcher hears the hang-up while the program runs.
+    QTest::newRow("plugged in again") << QByteArray() << true;
+    // Position sentences fill the port's queue, after which the port no longer reads and hears nothing.
+    QTest::newRow("plugged in again, queue full") << PtyReceiver::nmea(3000) << true;
+    QTest::newRow("never comes back") << QByteArray() << false;
+}
+
+void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgain()
+{
+    QFETCH(QByteArray, unasked);
+    QFETCH(bool, comesBack);
+    // The stored port is a stable name, a link as under /dev/serial/by-id, to the line of the moment.
+    LauncherFolder folder;
+    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(folder.writeScript(u"mapa"_s, UntilGo.toByteArray()));
+    const QString link = folder.path(u"gps"_s);
+    auto first = std::make_unique<PtyReceiver>();
+    QVERIFY2(first->isValid(), qPrintable(first->errorText()));
+    first->setTerminator("\r\n");
+    first->setScript({PtyReceiver::none(), PtyReceiver::text(unasked)});
+    first->start();
+    QVERIFY(QFile::link(first->slavePath(), link));
+    folder.writeSettings(receiverRunSettings(link, 9600, folder.path(u"mapa"_s)));
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    folder.start(process, u"Trovenix"_s);
+    QVERIFY(process.waitForStarted());
+    // Start-up is over once the program runs.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.path(u"started"_s)), 30000);
+    QCOMPARE(first->commands().size(), 2);
+
+    // Pulled out: the line hangs up; pushed back: a new line under the same name.
+    first.reset();
+    QVERIFY(QFile::remove(link));
+    PtyReceiver second;
+    QVERIFY2(second.isValid(), qPrintable(second.errorText()));
+    second.setTerminator("\r\n");
+    second.start();
+    if (comesBack) {
+        QVERIFY(QFile::link(second.slavePath(), link));
+    }
+    QVERIFY(folder.writeFile(u"go"_s, QByteArray()));
+
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    second.waitForCommands(comesBack ? 2 : 1, 5000);
+    QCOMPARE(second.received(), comesBack ? QByteArray("$POFF,1\r\n$POFF,2\r\n") : QByteArray());
+    QVERIFY(folder.settings().contains("[Window "));
+}
+
+void TestReceiverEndToEnd::waitsForAReceiverThatAppearsAfterStart()
+{
+    // A USB receiver that appears a moment after the launcher started at login.
+    LauncherFolder folder;
+    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(folder.writeScript(u"mapa"_s, UntilGo.toByteArray()));
+    PtyReceiver receiver;
+    QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
+    receiver.setTerminator("\r\n");
+    receiver.start();
+    const QString link = folder.path(u"gps"_s);
+    folder.writeSettings(receiverRunSettings(link, 9600, folder.path(u"mapa"_s)));
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    folder.start(process, u"Trovenix"_s);
+    QVERIFY(process.waitForStarted());
+    bool linked = false;
+    QTimer::singleShot(1000, [&] { linked = QFile::link(receiver.slavePath(), link); });
+    // A warning instead would wait for an answer nobody gives, and nothing would be sent.
+    QTRY_VERIFY_WITH_TIMEOUT(receiver.commands().size() == 2, 30000);
+    QVERIFY(linked);
+    QVERIFY(folder.writeFile(u"go"_s, QByteArray()));
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
+    QCOMPARE(process.exitCode(), 0);
+    receiver.waitForCommands(4, 5000);
+    QCOMPARE(receiver.received(), QByteArray("$PON,1\r\n$PON,2\r\n$POFF,1\r\n$POFF,2\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestReceiverEndToEnd)

@@ -101,6 +101,8 @@ private slots:
     void startUpGoesOnWithoutReceiver_data();
     void startUpGoesOnWithoutReceiver();
     void pulledOutInCloseSequenceStillSavesGeometry();
+    void lostLineOpenedAgainBeforeSwitchingOff_data();
+    void lostLineOpenedAgainBeforeSwitchingOff();
 };
 
 void TestReceiverExchange::sendsTheListInOrderAndNoFurtherKey()
@@ -411,6 +413,68 @@ void TestReceiverExchange::pulledOutInCloseSequenceStillSavesGeometry()
     QVERIFY(rig.prompts.shown.isEmpty());
     QVERIFY(rig.settings().contains("[Window 1024x768]"));
     QCOMPARE(quit.size(), 1);
+}
+
+void TestReceiverExchange::lostLineOpenedAgainBeforeSwitchingOff_data()
+{
+    QTest::addColumn<bool>("comesBack");
+    QTest::addColumn<bool>("hangUpSeen");
+    QTest::newRow("comes back") << true << true;
+    QTest::newRow("never comes back") << false << true;
+    // A line that tells nothing is found out by its first write.
+    QTest::newRow("comes back, found out by the first write") << true << false;
+}
+
+void TestReceiverExchange::lostLineOpenedAgainBeforeSwitchingOff()
+{
+    QFETCH(bool, comesBack);
+    QFETCH(bool, hangUpSeen);
+    // The port stored as a stable link to the line of the moment; no event loop runs, so only the
+    // line itself can tell that it hung up.
+    LauncherHarness h;
+    const QString link = h.folder() + u"gps"_s;
+    auto first = std::make_unique<PtyReceiver>();
+    QVERIFY(QFile::link(first->slavePath(), link));
+    h.writeSettings("[Settings]\r\nRS232Port=" + link.toLocal8Bit()
+                    + "\r\nCR=1\r\nSendAfter=1\r\n[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n");
+    SettingsFile settings;
+    settings.open(h.settingsPath());
+    SerialReceiverPort line;
+    h.port.passTo(line);
+    Launcher::ReceiverSession session(
+        settings, hangUpSeen ? static_cast<ReceiverPort&>(line) : h.port, h.sleeper, h.tray, h.prompts);
+    session.connect();
+    QVERIFY(line.isOpen());
+
+    first.reset();
+    QVERIFY(QFile::remove(link));
+    PtyReceiver second;
+    second.setTerminator("\r");
+    second.start();
+    int retries = 0;
+    h.sleeper.onSleep = [&](int) {
+        if (++retries == 5 && comesBack) {
+            QFile::link(second.slavePath(), link);
+        }
+    };
+    h.sleeper.waits.clear();
+    QVERIFY(session.isDue(SettingsKeys::SendAfterSection));
+    session.send(SettingsKeys::SendAfterSection);
+    session.disconnect();
+
+    if (comesBack) {
+        QVERIFY(second.waitForCommands(1, 5000));
+        QCOMPARE(second.received(), QByteArray("OFF\r"));
+        QCOMPARE(h.sleeper.waits, QList<int>({100, 100, 100, 100, 100, 50, 100}));
+        QVERIFY(h.tray.balloons.isEmpty());
+    } else {
+        QCOMPARE(h.sleeper.waits, QList<int>(30, 100));
+        QCOMPARE(h.tray.balloons.size(), 1);
+        QCOMPARE(h.tray.balloons.first().text, u"Błąd portu "_s + link + u": urządzenie odłączone"_s);
+        QCOMPARE(h.tray.balloons.first().icon, TrayIcon::BalloonIcon::Warning);
+        QCOMPARE(second.received(), QByteArray());
+    }
+    QVERIFY(!line.isOpen());
 }
 
 QTEST_MAIN(TestReceiverExchange)

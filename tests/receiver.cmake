@@ -6,3 +6,6 @@ trovenix_add_test(TestReceiverExchange LIBS trovenix_launcher)
 trovenix_add_test(TestReceiverEndToEnd PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
 # Port names a user recognises, and why a port would not open.
 trovenix_add_test(TestSerialPortList LIBS trovenix_platform)
+# Ended from outside (signals, the X server gone) on an X server of its own.
+trovenix_add_test(TestLauncherEndings PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
+set_tests_properties(TestLauncherEndings PROPERTIES LABELS desktop)

@@ -19,6 +19,20 @@ namespace {
 using namespace ReceiverExchange;
 
 constexpr int BalloonSeconds = 10;
+// How long a port is waited for: one that does not exist yet at start-up (a USB receiver that appears
+// a moment after login), or a line lost while the program ran, until its device is back.
+constexpr int DeviceWaitMs = 3000;
+constexpr int DeviceRetryMs = 100;
+
+bool whileMissing(const ReceiverPort& port)
+{
+    return port.deviceMissing();
+}
+
+bool always(const ReceiverPort&)
+{
+    return true;
+}
 
 } // namespace
 
@@ -37,11 +51,11 @@ void ReceiverSession::connect()
     using namespace SettingsKeys;
     const LauncherSettings stored(m_settings);
     m_portName = textFromBytes(stored.read(RS232Port));
-    const int baudRate = stored.read(RS232BaudRate);
-    m_port.open(m_portName, baudRate);
+    m_baudRate = stored.read(RS232BaudRate);
+    openWaiting(whileMissing);
 
     CommandTerminator = commandTerminator(stored.read(CR), stored.read(LF));
-    m_sleeper.sleep(PauseAfterOpenMs);
+    pause(PauseAfterOpenMs);
 
     if (!m_port.isOpen()) {
         Prompts::Prompt warning;
@@ -60,20 +74,58 @@ bool ReceiverSession::isDue(const QByteArray& list) const
         && SettingsKeys::readListCount(m_settings, list) > 0;
 }
 
+void ReceiverSession::openWaiting(bool (*keepTrying)(const ReceiverPort&))
+{
+    for (int waited = 0; !m_port.open(m_portName, m_baudRate) && waited < DeviceWaitMs && keepTrying(m_port);
+         waited += DeviceRetryMs) {
+        pause(DeviceRetryMs);
+    }
+}
+
+void ReceiverSession::reopen()
+{
+    m_reopened = true;
+    // The same name finds the device again wherever it came back (a link under /dev/serial/by-id).
+    m_port.close();
+    openWaiting(always);
+    if (!m_port.isOpen()) {
+        throw PortError::lineLost();
+    }
+    pause(PauseAfterOpenMs);
+}
+
 void ReceiverSession::send(const QByteArray& list)
 {
     const bool switchingOff = list == SettingsKeys::SendAfterSection;
     const int count = SettingsKeys::readListCount(m_settings, list);
+    m_reopened = false;
     try {
+        // A line lost while the program ran would take no command: it is opened again first.
+        if (switchingOff && m_port.lineLost()) {
+            reopen();
+        }
         for (int i = 0; i < count; ++i) {
             sendCommand(list, i, switchingOff);
         }
     } catch (const PortError& error) {
         // The line is gone (an adapter pulled out): this list ends here and the port is closed, so
         // start-up or the close sequence goes on without it.
-        m_tray.showBalloon(
-            Title, portErrorText(m_portName, error.text()), TrayIcon::BalloonIcon::Warning, BalloonSeconds);
+        showBalloon(portErrorText(m_portName, error.text()), true);
         disconnect();
+    }
+}
+
+void ReceiverSession::write(const QByteArray& bytes, bool mayReopen)
+{
+    try {
+        m_port.write(bytes);
+    } catch (const PortError&) {
+        // A line that failed without telling is found out by its first write.
+        if (!mayReopen || m_reopened) {
+            throw;
+        }
+        reopen();
+        m_port.write(bytes);
     }
 }
 
@@ -82,16 +134,43 @@ void ReceiverSession::sendCommand(const QByteArray& list, int index, bool switch
     const QByteArray command
         = m_settings.readString(list, SettingsKeys::listKey(SettingsKeys::CommandStem, index), QByteArray());
     // The stored bytes go out unchanged, as the receiver was configured to expect them.
-    m_port.write(command + CommandTerminator);
-    m_sleeper.sleep(PauseAfterCommandMs);
+    write(command + CommandTerminator, switchingOff && index == 0);
+    pause(PauseAfterCommandMs);
     LastReply = m_port.read(ReplyBytes);
     if (!isAnswered(LastReply)) {
         return;
     }
-    m_tray.showBalloon(Title, answeredText(switchingOff), TrayIcon::BalloonIcon::Information, BalloonSeconds);
+    showBalloon(answeredText(switchingOff), false);
     if (switchingOff) {
-        m_sleeper.sleep(PauseAfterSwitchedOffMs);
+        pause(PauseAfterSwitchedOffMs);
     }
+}
+
+void ReceiverSession::pause(int milliseconds)
+{
+    if (m_withoutDisplay) {
+        BlockingSleeper().sleep(milliseconds);
+    } else {
+        m_sleeper.sleep(milliseconds);
+    }
+}
+
+void ReceiverSession::showBalloon(const QString& text, bool warning)
+{
+    if (m_withoutDisplay) {
+        return;
+    }
+    m_tray.showBalloon(
+        Title, text, warning ? TrayIcon::BalloonIcon::Warning : TrayIcon::BalloonIcon::Information, BalloonSeconds);
+}
+
+void ReceiverSession::switchOffWithoutDisplay()
+{
+    m_withoutDisplay = true;
+    if (isDue(SettingsKeys::SendAfterSection)) {
+        send(SettingsKeys::SendAfterSection);
+    }
+    disconnect();
 }
 
 void ReceiverSession::disconnect()

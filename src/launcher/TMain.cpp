@@ -73,9 +73,9 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     connect(&m_services.tray, &TrayIcon::exitChosen, this, &TMain::Zakocz1Click);
     connect(&m_trayless, &TraylessWindow::actionChosen, this, &TMain::TrayClick);
     connect(&m_trayless, &TraylessWindow::exitChosen, this, &TMain::Zakocz1Click);
-    // Logging off or shutting down ends the launcher without the close sequence.
+    // Logging off or shutting down switches the receiver off as any other end does.
     if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        connect(application, &QGuiApplication::commitDataRequest, this, [this] { m_sessionEnding = true; });
+        connect(application, &QGuiApplication::commitDataRequest, this, &TMain::requestEnd);
     }
 }
 
@@ -101,7 +101,9 @@ void TMain::guarded(const std::function<void()>& body)
 
 void TMain::start()
 {
+    m_startingUp = true;
     FormCreate();
+    m_startingUp = false;
     // Only now is the window the one the tray hides and shows.
     m_services.tray.setMainWindow(this);
     if (ShowMainWindow) {
@@ -109,6 +111,9 @@ void TMain::start()
     }
     describeForTrayless();
     m_trayless.watch();
+    if (m_endAfterStartUp) {
+        requestClose();
+    }
 }
 
 void TMain::describeForTrayless()
@@ -275,9 +280,23 @@ void TMain::Zakocz1Click()
     requestClose();
 }
 
+void TMain::requestEnd()
+{
+    // Start-up's pauses run the event loop; its list and its program start finish first.
+    if (m_startingUp) {
+        m_endAfterStartUp = true;
+        return;
+    }
+    requestClose();
+}
+
+void TMain::displayLost()
+{
+    m_receiver.switchOffWithoutDisplay();
+}
+
 void TMain::requestClose()
 {
-    m_closeRequested = true;
     close();
 }
 
@@ -308,11 +327,7 @@ void TMain::SaveWindowGeometry()
 
 void TMain::closeEvent(QCloseEvent* event)
 {
-    // A session that ends closes the shown window through the application, not through us.
-    const bool sessionEnding = m_sessionEnding && !m_closeRequested && !event->spontaneous();
-    if (!sessionEnding) {
-        FormClose();
-    }
+    FormClose();
     event->accept();
 }
 

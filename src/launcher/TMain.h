@@ -69,6 +69,12 @@ public:
 
     void TrayClick();
     void Zakocz1Click();
+    // The system asks the launcher to end (a signal, the session's end): the close sequence runs, once
+    // start-up is over.
+    void requestEnd();
+    // The display is gone and the process ends at once: the receiver is switched off and its port
+    // closed, without a balloon; nothing else of the close sequence can run.
+    void displayLost();
     void FormClose();
 
 signals:
@@ -107,8 +113,8 @@ private:
     TraylessWindow m_trayless;
 
     bool m_closing = false;
-    bool m_closeRequested = false;
-    bool m_sessionEnding = false;
+    bool m_startingUp = false;
+    bool m_endAfterStartUp = false;
 
     bool ShowMainWindow = true;
 };

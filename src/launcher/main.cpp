@@ -6,11 +6,13 @@
 #include "desktopintegration/SystemTrayIcon.h"
 #include "desktopintegration/WindowFrame.h"
 #include "launcher/TMain.h"
+#include "platform/DisplayLoss.h"
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
 #include "platform/SerialReceiverPort.h"
 #include "platform/SessionBus.h"
 #include "platform/Sleeper.h"
+#include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
 #include "widgets/ApplicationIcon.h"
 #include "widgets/FontPreload.h"
@@ -36,6 +38,8 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(applicationIcon());
     // The launcher ends through its close sequence or its queued quit, never because no window shows.
     QApplication::setQuitOnLastWindowClosed(false);
+    // SIGTERM at logout or from kill, SIGINT and SIGHUP run the close sequence from here on.
+    TerminationSignals termination;
 
     MessageBoxPrompts prompts;
     SystemProcessTable processes;
@@ -54,6 +58,9 @@ int main(int argc, char* argv[])
     Launcher::TMain main(services, folder);
     QObject::connect(
         &main, &Launcher::TMain::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &main, &Launcher::TMain::requestEnd);
+    // The display's end ends the process from inside Qt: the receiver is switched off on the way.
+    const DisplayLoss displayLoss([&main] { main.displayLost(); });
     main.start();
     return application.exec();
 }

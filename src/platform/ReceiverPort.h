@@ -10,6 +10,9 @@ class PortError : public UserError
 {
 public:
     using UserError::UserError;
+
+    // The line is gone: the device was pulled out, or the line hung up.
+    static PortError lineLost() { return PortError(QStringLiteral("urządzenie odłączone")); }
 };
 
 // The GPS receiver's serial line: 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS
@@ -36,4 +39,12 @@ public:
     // Discards what came in and is queued, and closes; what was written still goes out. Nothing on a
     // closed port.
     virtual void close() = 0;
+
+    // Whether the open line has hung up or reported an error since it was opened (an adapter pulled
+    // out, even if it is back now): its writes fail until it is closed and opened again. It stays
+    // open until closed.
+    virtual bool lineLost() const { return false; }
+    // After an open that failed: whether no device of that name exists (yet); false when that cannot
+    // be told.
+    virtual bool deviceMissing() const { return false; }
 };

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include <QDeadlineTimer>
+#include <QMetaObject>
 
 #include "platform/PortDiagnosis.h"
+#include "platform/SerialHangUp.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,7 +23,12 @@ constexpr qint64 WriteTimeBaseMs = 1000;
 
 } // namespace
 
-SerialReceiverPort::SerialReceiverPort() = default;
+SerialReceiverPort::SerialReceiverPort()
+{
+    QObject::connect(&m_port, &QSerialPort::errorOccurred, &m_port, [this](QSerialPort::SerialPortError error) {
+        noteError(error);
+    });
+}
 
 SerialReceiverPort::~SerialReceiverPort()
 {
@@ -55,7 +62,41 @@ bool SerialReceiverPort::open(const QString& name, int baudRate)
 
 bool SerialReceiverPort::isOpen() const
 {
-    return m_port.isOpen();
+    return m_port.isOpen() || m_lost;
+}
+
+void SerialReceiverPort::noteError(QSerialPort::SerialPortError error)
+{
+    if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError && error != QSerialPort::WriteError) {
+        return;
+    }
+    if (!m_port.isOpen() || m_lost) {
+        return;
+    }
+    m_lost = true;
+    // A line that hung up stays readable with nothing to read, and the port's notifier would take
+    // it up again and again: the device is let go, once this notice is over.
+    QMetaObject::invokeMethod(
+        &m_port, [this] { dropLostLine(); }, Qt::QueuedConnection);
+}
+
+void SerialReceiverPort::dropLostLine()
+{
+    if (m_lost && m_port.isOpen()) {
+        m_port.close();
+        m_port.clearError();
+    }
+}
+
+bool SerialReceiverPort::lineLost() const
+{
+    // With its input queue full the port stops reading and sees no hang-up; the line tells at once.
+    return m_lost || (m_port.isOpen() && serialLineHungUp(m_port));
+}
+
+bool SerialReceiverPort::deviceMissing() const
+{
+    return !m_name.isEmpty() && probeSerialPort(m_name).state == PortProbe::State::Missing;
 }
 
 QString SerialReceiverPort::openFailureReason() const
@@ -134,11 +175,16 @@ void SerialReceiverPort::close()
         m_port.clear(QSerialPort::Input);
         m_port.close();
     }
+    // Only now: a line that hung up reports the failure to restore its settings while it closes.
+    m_lost = false;
     m_port.clearError();
 }
 
 void SerialReceiverPort::requireOpen()
 {
+    if (m_lost && !m_port.isOpen()) {
+        throw PortError::lineLost();
+    }
     if (!m_port.isOpen()) {
         throw PortError(u"port zamknięty"_s);
     }
@@ -151,7 +197,7 @@ void SerialReceiverPort::fail()
     // system's error text is stale; the kind of error is what is worth telling.
     switch (m_port.error()) {
     case QSerialPort::ResourceError:
-        throw PortError(u"urządzenie odłączone"_s);
+        throw PortError::lineLost();
     case QSerialPort::ReadError:
         throw PortError(u"błąd odczytu"_s);
     case QSerialPort::WriteError:

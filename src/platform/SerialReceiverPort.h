@@ -6,7 +6,8 @@
 #include "platform/ReceiverPort.h"
 
 // The receiver's line over QSerialPort. Reads and writes happen on the calling thread without the
-// event loop: a read first takes in what the system has received, so it never waits.
+// event loop: a read first takes in what the system has received, so it never waits. While the
+// event loop runs, the port's own notifier tells of a line that hangs up.
 class SerialReceiverPort final : public ReceiverPort
 {
 public:
@@ -19,8 +20,12 @@ public:
     void write(const QByteArray& data) override;
     QByteArray read(int maxBytes) override;
     void close() override;
+    bool lineLost() const override;
+    bool deviceMissing() const override;
 
 private:
+    void noteError(QSerialPort::SerialPortError error);
+    void dropLostLine();
     void waitUntilWritten(const QDeadlineTimer& deadline);
     void holdInput();
     void requireOpen();
@@ -31,4 +36,6 @@ private:
     QString m_name;
     // Input taken in while a write waited, older than anything the port still holds.
     QByteArray m_heldInput;
+    // The line hung up or failed since it was opened; the port counts as open until it is closed.
+    bool m_lost = false;
 };

@@ -16,3 +16,11 @@ class PaintingSleeper final : public Sleeper
 public:
     void sleep(int milliseconds) override;
 };
+
+// A wait that runs nothing at all meanwhile, for when no event may be handled any more (the program
+// is ending from inside the window system).
+class BlockingSleeper final : public Sleeper
+{
+public:
+    void sleep(int milliseconds) override;
+};
