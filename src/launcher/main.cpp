@@ -8,9 +8,9 @@
 #include "launcher/TMain.h"
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
-#include "platform/SerialReceiverPort.h"
 #include "platform/SessionBus.h"
 #include "platform/Sleeper.h"
+#include "platform/SystemReceiverPort.h"
 #include "platform/Translations.h"
 #include "widgets/ApplicationIcon.h"
 #include "widgets/FontPreload.h"
@@ -42,7 +42,7 @@ int main(int argc, char* argv[])
     SystemShellOpen shell;
     PaintingSleeper sleeper;
     SystemTrayIcon tray;
-    SerialReceiverPort port;
+    SystemReceiverPort port;
     FileProgramIcon icons;
     SystemWindowFrame frame;
     const auto screenSize = [] {
