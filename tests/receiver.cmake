@@ -8,3 +8,14 @@ target_compile_definitions(TestReceiverEndToEnd PRIVATE TROVENIX_LAUNCHER_PATH="
 add_dependencies(TestReceiverEndToEnd Trovenix)
 # Port names a user recognises, and why a port would not open.
 trovenix_add_test(TestSerialPortList SOURCES TestSerialPortList.cpp LIBS trovenix_platform)
+
+# The receiver's device held by the system's services: gpsd on a pseudo-terminal (on the one port the
+# launcher asks, so never beside another run of it), ModemManager on a private system bus, a port that
+# a process of another user holds for exclusive use.
+if(NOT WIN32)
+    trovenix_add_test(TestReceiverServices SOURCES TestReceiverServices.cpp LIBS trovenix_platform Qt6::Network)
+    target_compile_definitions(TestReceiverServices PRIVATE TROVENIX_LAUNCHER_PATH="$<TARGET_FILE:Trovenix>"
+                                                            TROVENIX_TEST_SUPPORT="${CMAKE_CURRENT_SOURCE_DIR}/support")
+    add_dependencies(TestReceiverServices Trovenix)
+    set_tests_properties(TestReceiverServices PROPERTIES RESOURCE_LOCK gpsd-port)
+endif()
