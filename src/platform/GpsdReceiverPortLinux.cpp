@@ -180,11 +180,13 @@ bool GpsdReceiverPort::open(const QString& name, int)
     if (path.isEmpty()) {
         return false;
     }
+    // One time limit for the whole question, connecting included.
+    const QDeadlineTimer asking(PortServiceTimeoutMs);
     auto link = std::make_unique<Link>();
-    if (!link->connectTo(m_port, PortServiceTimeoutMs)) {
+    if (!link->connectTo(m_port, int(asking.remainingTime()))) {
         return false;
     }
-    QJsonObject device = link->servedDevice(path, QDeadlineTimer(PortServiceTimeoutMs));
+    QJsonObject device = link->servedDevice(path, asking);
     if (device.isEmpty()) {
         return false;
     }
@@ -304,12 +306,13 @@ void GpsdReceiverPort::close()
 
 QStringList gpsdDevices(int timeoutMs)
 {
+    const QDeadlineTimer asking(timeoutMs);
     GpsdLink link;
-    if (!link.connectTo(GpsdPort, timeoutMs)) {
+    if (!link.connectTo(GpsdPort, int(asking.remainingTime()))) {
         return {};
     }
     QStringList paths;
-    const QJsonArray served = link.devices(QDeadlineTimer(timeoutMs));
+    const QJsonArray served = link.devices(asking);
     for (const QJsonValue& entry : served) {
         const QString path = entry.toObject().value(u"path"_s).toString();
         const QString device = devicePath(path);

@@ -1,10 +1,13 @@
 #include "platform/PortServices.h"
 
+#include <algorithm>
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 
 using namespace Qt::StringLiterals;
@@ -60,6 +63,7 @@ void readInterfaces(const QDBusArgument& interfaces, QStringList& devices)
 
 QStringList modemManagerDevices(int timeoutMs)
 {
+    const QDeadlineTimer asking(timeoutMs);
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
         return {};
@@ -69,14 +73,17 @@ QStringList modemManagerDevices(int timeoutMs)
     QDBusMessage owned = QDBusMessage::createMethodCall(
         u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s, u"NameHasOwner"_s);
     owned << Service;
-    const QDBusMessage ownedReply = bus.call(owned, QDBus::Block, timeoutMs);
+    const QDBusMessage ownedReply = bus.call(owned, QDBus::Block, std::max(1, int(asking.remainingTime())));
     if (ownedReply.type() != QDBusMessage::ReplyMessage || !ownedReply.arguments().value(0).toBool()) {
         return {};
     }
     QDBusMessage objects = QDBusMessage::createMethodCall(
         Service, u"/org/freedesktop/ModemManager1"_s, u"org.freedesktop.DBus.ObjectManager"_s, u"GetManagedObjects"_s);
     objects.setAutoStartService(false);
-    const QDBusMessage reply = bus.call(objects, QDBus::Block, timeoutMs);
+    if (asking.hasExpired()) {
+        return {};
+    }
+    const QDBusMessage reply = bus.call(objects, QDBus::Block, std::max(1, int(asking.remainingTime())));
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()
         || !reply.arguments().constFirst().canConvert<QDBusArgument>()) {
         return {};
