@@ -51,6 +51,13 @@ void TestSerialPortList::entries_data()
         << Records({{u"/dev/ttyS0"_s, QString(), QString(), {}}}) << Entries({{u"/dev/ttyS0"_s, QString()}});
     QTest::newRow("a maker without a model") << Records({{u"/dev/ttyUSB0"_s, u"Prolific"_s, QString(), {}}})
                                              << Entries({{u"/dev/ttyUSB0"_s, u"Prolific"_s}});
+    QTest::newRow("a receiver that gpsd serves, under each of its names")
+        << Records({{u"/dev/ttyACM0"_s, u"u-blox AG"_s, u"u-blox 7 - GPS/GNSS Receiver"_s, {ublox}, true, false}})
+        << Entries({{ublox, u"u-blox 7 - GPS/GNSS Receiver, obsługiwany przez gpsd"_s},
+                    {u"/dev/ttyACM0"_s, u"u-blox 7 - GPS/GNSS Receiver, obsługiwany przez gpsd"_s}});
+    QTest::newRow("a port that ModemManager holds, without a description")
+        << Records({{u"/dev/ttyUSB2"_s, QString(), QString(), {}, false, true}})
+        << Entries({{u"/dev/ttyUSB2"_s, u"zajęty przez ModemManager"_s}});
     QTest::newRow("Windows names: COM10 before COM2, one name each")
         << Records({{u"COM2"_s, {}, {}, {}}, {u"COM10"_s, {}, {}, {}}, {u"com2"_s, {}, {}, {}}})
         << Entries({{u"COM10"_s, QString()}, {u"COM2"_s, QString()}});

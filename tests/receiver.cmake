@@ -9,3 +9,12 @@ trovenix_add_test(TestSerialPortList LIBS trovenix_platform)
 # Ended from outside (signals, the X server gone) on an X server of its own.
 trovenix_add_test(TestLauncherEndings PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
 set_tests_properties(TestLauncherEndings PROPERTIES LABELS desktop)
+
+# The receiver's device held by the system's services: gpsd on a pseudo-terminal (on the one port the
+# launcher asks, so never beside another run of it), ModemManager on a private system bus, a port that
+# a process of another user holds for exclusive use.
+if(NOT WIN32)
+    trovenix_add_test(TestReceiverServices LIBS trovenix_platform Qt6::Network PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
+    target_compile_definitions(TestReceiverServices PRIVATE TROVENIX_TEST_SUPPORT="${CMAKE_CURRENT_SOURCE_DIR}/support")
+    set_tests_properties(TestReceiverServices PROPERTIES RESOURCE_LOCK gpsd-port)
+endif()

@@ -5,7 +5,7 @@
 #include "configurator/TMain.h"
 #include "platform/Executable.h"
 #include "platform/SerialPortNames.h"
-#include "platform/SerialReceiverPort.h"
+#include "platform/SystemReceiverPort.h"
 #include "platform/SessionBus.h"
 #include "platform/Translations.h"
 #include "widgets/ApplicationIcon.h"
@@ -33,7 +33,7 @@ int main(int argc, char* argv[])
     MessageBoxPrompts prompts;
     FileProgramIcon programIcon;
     Configurator::QtFileDialogs fileDialogs;
-    SerialReceiverPort receiverPort;
+    SystemReceiverPort receiverPort;
     // The window's first control reads the font database.
     waitForPreloadedFonts();
     Configurator::TMain Main(prompts, serialPortNames, programIcon, fileDialogs, receiverPort, executableFolder());

@@ -9,9 +9,9 @@
 #include "platform/DisplayLoss.h"
 #include "platform/Executable.h"
 #include "platform/ProcessTable.h"
-#include "platform/SerialReceiverPort.h"
 #include "platform/SessionBus.h"
 #include "platform/Sleeper.h"
+#include "platform/SystemReceiverPort.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
 #include "widgets/ApplicationIcon.h"
@@ -46,7 +46,7 @@ int main(int argc, char* argv[])
     SystemShellOpen shell;
     PaintingSleeper sleeper;
     SystemTrayIcon tray;
-    SerialReceiverPort port;
+    SystemReceiverPort port;
     FileProgramIcon icons;
     SystemWindowFrame frame;
     const auto screenSize = [] {

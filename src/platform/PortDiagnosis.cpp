@@ -14,6 +14,9 @@ QString portFailureReason(const PortProbe& probe)
         return u"Brak uprawnień do urządzenia: użytkownik musi należeć do grupy „%1” "
                u"(po dodaniu do grupy trzeba wylogować się i zalogować ponownie)."_s.arg(probe.group);
     case PortProbe::State::Busy:
+        if (probe.modemManager) {
+            return u"Port jest zajęty przez usługę ModemManager, która uznała odbiornik za modem."_s;
+        }
         if (probe.holder.isEmpty()) {
             return u"Port jest zajęty przez inny program."_s;
         }

@@ -16,6 +16,8 @@ struct PortProbe
     QString group;
     // Busy: the program that holds it ("gpsd"), when it can be seen.
     QString holder;
+    // Busy: ModemManager took the device for a modem's port.
+    bool modemManager = false;
 };
 
 // Looks at the device behind a port name after its open failed.

@@ -1,6 +1,7 @@
 #include "platform/PortDiagnosis.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include "platform/PortServices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -49,6 +52,18 @@ QString holderOf(const QString& device)
     return QString();
 }
 
+// Whether the device refuses to be opened because it is in use: another program holds it for
+// exclusive use (as gpsd and ModemManager do), whether or not that program can be seen.
+bool refusedAsBusy(const QByteArray& native)
+{
+    const int descriptor = ::open(native.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0) {
+        ::close(descriptor);
+        return false;
+    }
+    return errno == EBUSY;
+}
+
 } // namespace
 
 PortProbe probeSerialPort(const QString& name)
@@ -71,9 +86,17 @@ PortProbe probeSerialPort(const QString& name)
         probe.group = groupName(status.st_gid);
         return probe;
     }
-    const QString device = QFileInfo(path).canonicalFilePath();
-    probe.holder = holderOf(device.isEmpty() ? path : device);
-    if (!probe.holder.isEmpty()) {
+    QString device = QFileInfo(path).canonicalFilePath();
+    if (device.isEmpty()) {
+        device = path;
+    }
+    if (modemManagerDevices(PortServiceTimeoutMs).contains(device)) {
+        probe.state = PortProbe::State::Busy;
+        probe.modemManager = true;
+        return probe;
+    }
+    probe.holder = holderOf(device);
+    if (!probe.holder.isEmpty() || refusedAsBusy(native)) {
         probe.state = PortProbe::State::Busy;
     }
     return probe;

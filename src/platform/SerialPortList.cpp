@@ -22,11 +22,28 @@ QString serialDeviceDescription(const QString& manufacturer, const QString& desc
     return maker + u" – "_s + device;
 }
 
+namespace {
+
+QString describedRecord(const SerialPortRecord& record)
+{
+    QStringList parts {serialDeviceDescription(record.manufacturer, record.description)};
+    if (record.servedByGpsd) {
+        parts.append(u"obsługiwany przez gpsd"_s);
+    }
+    if (record.heldByModemManager) {
+        parts.append(u"zajęty przez ModemManager"_s);
+    }
+    parts.removeAll(QString());
+    return parts.join(u", "_s);
+}
+
+} // namespace
+
 QList<SerialPortEntry> serialPortEntries(const QList<SerialPortRecord>& records)
 {
     QList<SerialPortEntry> entries;
     for (const SerialPortRecord& record : records) {
-        const QString description = serialDeviceDescription(record.manufacturer, record.description);
+        const QString description = describedRecord(record);
         QStringList names {record.path};
         names += record.stableNames;
         for (const QString& name : std::as_const(names)) {

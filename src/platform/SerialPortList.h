@@ -13,6 +13,10 @@ struct SerialPortRecord
     QString description;
     // Names that stay the same when the adapter is plugged in again ("/dev/serial/by-id/usb-…").
     QStringList stableNames;
+    // gpsd serves the device, so the launcher goes through gpsd.
+    bool servedByGpsd = false;
+    // ModemManager holds it as a modem's port, so it cannot be opened.
+    bool heldByModemManager = false;
 };
 
 // A name a user may choose for the receiver's port, with what the system says the device is.
@@ -27,8 +31,9 @@ struct SerialPortEntry
     }
 };
 
-// Every name of every device (its path, then its stable names), each with the device's description,
-// sorted ignoring case ("COM10" before "COM2"); a name listed twice is kept once.
+// Every name of every device (its path, then its stable names), each with the device's description
+// and the service that serves or holds it, sorted ignoring case ("COM10" before "COM2"); a name listed twice is kept
+// once.
 QList<SerialPortEntry> serialPortEntries(const QList<SerialPortRecord>& records);
 
 // "u-blox AG" and "u-blox 7 - GPS/GNSS Receiver" read as "u-blox 7 - GPS/GNSS Receiver": the maker is

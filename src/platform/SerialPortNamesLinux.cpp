@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSerialPortInfo>
 
+#include "platform/PortServices.h"
 #include "platform/SerialPortList.h"
 
 using namespace Qt::StringLiterals;
@@ -17,12 +18,20 @@ QList<SerialPortRecord> systemSerialPortRecords()
     for (const QFileInfo& link : links) {
         stableNames[link.canonicalFilePath()].append(link.absoluteFilePath());
     }
-    QList<SerialPortRecord> records;
+    // Each service is asked once for the whole list, and not at all when there is no port to mark.
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    const QStringList served = ports.isEmpty() ? QStringList() : gpsdDevices(PortServiceTimeoutMs);
+    const QStringList held = ports.isEmpty() ? QStringList() : modemManagerDevices(PortServiceTimeoutMs);
+    QList<SerialPortRecord> records;
     for (const QSerialPortInfo& port : ports) {
         const QString path = port.systemLocation();
-        records.append(
-            {path, port.manufacturer(), port.description(), stableNames.value(QFileInfo(path).canonicalFilePath())});
+        const QString device = QFileInfo(path).canonicalFilePath();
+        records.append({path,
+                        port.manufacturer(),
+                        port.description(),
+                        stableNames.value(device),
+                        served.contains(device),
+                        held.contains(device)});
     }
     return records;
 }

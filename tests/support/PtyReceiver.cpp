@@ -74,6 +74,14 @@ PtyReceiver::~PtyReceiver()
     closeMaster();
 }
 
+void PtyReceiver::releaseSlave()
+{
+    if (m_slave >= 0) {
+        ::close(m_slave);
+        m_slave = -1;
+    }
+}
+
 void PtyReceiver::start()
 {
     if (m_thread.joinable()) {
@@ -159,6 +167,10 @@ int PtyReceiver::step(int timeoutMs)
             pauseSeen = false;
         }
     }
+    if (pauseSeen && (master.revents & POLLHUP)) {
+        // Nobody has the slave side open (it was let go): wait for an opener rather than spin.
+        ::usleep(10 * 1000);
+    }
     if (m_terminator.isEmpty() && !m_partial.isEmpty() && pauseSeen) {
         // Without a terminator a command is what came before a pause.
         pauseSeen = m_clock.elapsed() - m_lastByteMs >= m_pauseMs;
@@ -180,13 +192,19 @@ int PtyReceiver::step(int timeoutMs)
             closeMaster();
             return int(completed.size());
         }
-        const Answer answer = m_script.isEmpty() ? m_defaultAnswer : m_script.takeFirst();
+        const Answer answer = m_answerer ? m_answerer(command)
+            : m_script.isEmpty()         ? m_defaultAnswer
+                                         : m_script.takeFirst();
         if (!answer.bytes.isEmpty()) {
             m_pending.append({answer.bytes, m_clock.elapsed() + answer.delayMs});
         }
     }
     while (!m_pending.isEmpty() && m_pending.first().dueMs <= m_clock.elapsed() && !m_closed) {
         send(m_pending.takeFirst().bytes);
+    }
+    if (m_unaskedPeriodMs > 0 && m_clock.elapsed() >= m_unaskedDueMs && !m_closed) {
+        send(m_unasked);
+        m_unaskedDueMs = m_clock.elapsed() + m_unaskedPeriodMs;
     }
     return int(completed.size());
 }
@@ -229,6 +247,9 @@ void PtyReceiver::send(const QByteArray& bytes)
     }
     // The bytes reach the slave's input queue a moment after the write; a reader that looks right
     // after this answer must find them there.
+    if (m_slave < 0) {
+        return;
+    }
     QElapsedTimer elapsed;
     elapsed.start();
     while (slaveQueued() < queuedBefore + bytes.size() && elapsed.elapsed() < 500) {

@@ -46,9 +46,20 @@ public:
     void setTerminator(const QByteArray& terminator) { m_terminator = terminator; }
     void setScript(const QList<Answer>& script) { m_script = script; }
     void setDefaultAnswer(const Answer& answer) { m_defaultAnswer = answer; }
+    // Answers each command by what it says, in place of the script; for a line that other programs
+    // write to as well.
+    void setAnswerer(std::function<Answer(const QByteArray&)> answerer) { m_answerer = std::move(answerer); }
     // On receiving command number `count` (counted from 1) the master is closed, unanswered: the
     // receiver is pulled out.
     void closeAfterCommands(int count) { m_closeAfter = count; }
+    // Sent unasked every periodMs while the receiver runs, as a receiver sends its position.
+    void setUnasked(const QByteArray& bytes, int periodMs)
+    {
+        m_unasked = bytes;
+        m_unaskedPeriodMs = periodMs;
+    }
+    // Lets go of the slave side, for a program that opens the device only when nobody else has it.
+    void releaseSlave();
     // Called on the receiver's thread with each command as it completes, before it is answered.
     void setOnCommand(std::function<void(const QByteArray&)> onCommand) { m_onCommand = std::move(onCommand); }
 
@@ -92,7 +103,11 @@ private:
     Answer m_defaultAnswer = none();
     int m_closeAfter = 0;
     std::function<void(const QByteArray&)> m_onCommand;
+    std::function<Answer(const QByteArray&)> m_answerer;
     int m_pauseMs = 40;
+    QByteArray m_unasked;
+    int m_unaskedPeriodMs = 0;
+    qint64 m_unaskedDueMs = 0;
 
     mutable std::mutex m_mutex;
     QByteArray m_received;
