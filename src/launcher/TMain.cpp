@@ -421,13 +421,15 @@ void TMain::SaveWindowGeometry()
 void TMain::applyWindowGeometry()
 {
     m_applyingGeometry = true;
+    m_sizeHold.follow(m_geometry.client().size());
     setGeometry(m_geometry.client());
     m_applyingGeometry = false;
 }
 
 void TMain::trackWindowGeometry()
 {
-    if (isVisible() && !m_applyingGeometry && m_geometry.track(geometry(), m_services.frame.margins())) {
+    if (isVisible() && !m_applyingGeometry
+        && m_geometry.track(geometry(), m_services.frame.margins(), m_services.frame.placeKnown())) {
         applyWindowGeometry();
     }
 }

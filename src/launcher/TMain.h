@@ -11,6 +11,7 @@
 #include "launcher/LauncherServices.h"
 #include "launcher/OuterGeometry.h"
 #include "launcher/ReceiverSession.h"
+#include "launcher/SizeHold.h"
 #include "launcher/TrayOnFirstUse.h"
 #include "launcher/TraylessWindow.h"
 #include "settings/SettingsFile.h"
@@ -43,6 +44,8 @@ public:
     // What the application does before its message loop: start-up, then the window becomes the
     // tray's, which shows it when start-up asks for the window.
     void start();
+    // The chooser keeps its size while a window manager maps it, so a tiling one floats it.
+    void holdSizeWhileMapped() { m_sizeHold.enable(); }
     // The creation handler: runs once, before the window is the application's main window and
     // before the message loop. An error it raises is shown and the window still exists.
     void FormCreate();
@@ -116,6 +119,7 @@ private:
     SettingsFile m_settings;
     ReceiverSession m_receiver;
     TraylessWindow m_trayless;
+    SizeHold m_sizeHold {*this};
 
     // As applied at start-up and as last seen while shown.
     OuterGeometry m_geometry;
