@@ -19,13 +19,8 @@ export WAYLAND_DISPLAY=$wayland_socket DISPLAY=$x11_display XAUTHORITY=$x11_auth
 mkdir "$work/app"
 cp "$launcher" "$work/app/Trovenix"
 settings="$work/app/Trovenix.ini"
-printf '[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=2\r\nName[0]=Jeden\r\nPath[0]=/bin/sleep\r\nName[1]=Dwa\r\nPath[1]=/bin/true\r\n[Window 1280x800]\r\nLeft=700\r\nTop=300\r\nWidth=240\r\nHeight=200\r\n' \
-    >"$settings"
-stored_geometry() {
-    awk '/^\[Window 1280x800\]/ {s=1; next} /^\[/ {s=0}
-        s && /^Left=/ {l=substr($0,6)} s && /^Top=/ {t=substr($0,5)}
-        s && /^Width=/ {w=substr($0,7)} s && /^Height=/ {h=substr($0,8)} END {print l, t, w, h}' "$settings" | tr -d '\r'
-}
+write_chooser_settings "$settings"
+stored_geometry() { stored_window "$settings"; }
 (cd "$work/app" && exec ./Trovenix) >>"$work/launcher.log" 2>&1 &
 launcher_pid=$!
 desktop_started+=("$launcher_pid")

@@ -57,14 +57,8 @@ mkdir "$work/app"
 cp "$launcher" "$work/app/Trovenix"
 cp "$configurator" "$work/app/Trovenix - Konfigurator"
 settings="$work/app/Trovenix.ini"
-store() {
-    printf '[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=2\r\nName[0]=Jeden\r\nPath[0]=/bin/sleep\r\nName[1]=Dwa\r\nPath[1]=/bin/true\r\n[Window 1280x800]\r\nLeft=700\r\nTop=300\r\nWidth=240\r\nHeight=200\r\n' \
-        >"$settings"
-}
-stored_size() {
-    awk '/^\[Window 1280x800\]/ {s=1; next} /^\[/ {s=0}
-        s && /^Width=/ {w=substr($0,7)} s && /^Height=/ {h=substr($0,8)} END {print w, h}' "$settings" | tr -d '\r'
-}
+store() { write_chooser_settings "$settings"; }
+stored_size() { stored_window "$settings" | cut -d" " -f3-; }
 # sway starts what it runs with its own environment: its displays, Wayland's and XWayland's.
 run_in_sway() { swaymsg exec "cd '$work/app' && exec $1 >>'$work/app.log' 2>&1" >/dev/null; }
 launcher_gone() { ! pgrep -u "$EUID" -x Trovenix >/dev/null; }

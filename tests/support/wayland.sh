@@ -96,3 +96,17 @@ start_mutter() {
     read -r x11_display x11_authority <<<"$(xwayland_of "$mutter_pid")"
     await "XWayland under mutter does not answer" env DISPLAY="$x11_display" XAUTHORITY="$x11_authority" xdpyinfo
 }
+
+# write_chooser_settings FILE: two programs to choose from, the window stored at 700,300, 240x200
+# for the 1280x800 screen every compositor here has.
+write_chooser_settings() {
+    printf '[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=2\r\nName[0]=Jeden\r\nPath[0]=/bin/sleep\r\nName[1]=Dwa\r\nPath[1]=/bin/true\r\n[Window 1280x800]\r\nLeft=700\r\nTop=300\r\nWidth=240\r\nHeight=200\r\n' \
+        >"$1"
+}
+
+# stored_window FILE: "left top width height" as stored for the 1280x800 screen.
+stored_window() {
+    awk '/^\[Window 1280x800\]/ {s=1; next} /^\[/ {s=0}
+        s && /^Left=/ {l=substr($0,6)} s && /^Top=/ {t=substr($0,5)}
+        s && /^Width=/ {w=substr($0,7)} s && /^Height=/ {h=substr($0,8)} END {print l, t, w, h}' "$1" | tr -d '\r'
+}
