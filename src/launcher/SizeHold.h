@@ -8,11 +8,12 @@ class QWidget;
 
 namespace Launcher {
 
-// Tiling window managers (sway, i3) tile a new window across the screen unless it keeps one size.
-// Each time the window is shown it keeps the size it is shown with while the window manager maps
-// it, so such a manager floats it at that size; a moment after it is shown and first painted it is
-// sizeable again. Window managers that place every window take the size hints that follow, so nothing
-// changes there.
+// Tiling compositors (sway) tile a new window across the screen unless it keeps one size. Each
+// time the window is shown it keeps the size it is shown with while the compositor maps it, so
+// such a compositor floats it at that size; a moment after it is shown and first painted it is
+// sizeable again, and the window system is told so at once, even while the window is idle. KWin
+// and mutter move and size the window as before; openbox did not move or size a window started
+// so, so the launcher holds the size in Wayland sessions only.
 class SizeHold final : public QObject
 {
     Q_OBJECT
