@@ -35,6 +35,7 @@ private slots:
     void geometryTrayOnlyAtANewResolution();
     void geometryAfterAMoveAndAHide();
     void geometryAfterAResolutionChange();
+    void geometryWhereThePlaceIsNotTold();
     void geometryUnderAFrame_data();
     void geometryUnderAFrame();
     void failedGeometryWrite();
@@ -280,6 +281,21 @@ void TestLauncherClose::geometryAfterAResolutionChange()
     h.screen = QSize(1920, 1080);
     main.close();
     QCOMPARE(h.settings(), settings + "[Window 1920x1080]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n");
+}
+
+// A window system that keeps the window's place to itself (Wayland) lets the toolkit report any
+// place, often the screen's corner: the stored place stays, a new size is stored.
+void TestLauncherClose::geometryWhereThePlaceIsNotTold()
+{
+    LauncherHarness h;
+    h.frame.hidePlace();
+    h.writeSettings(Chooser + "[Window 1024x768]\r\nLeft=700\r\nTop=300\r\nWidth=240\r\nHeight=200\r\n");
+    Launcher::TMain& main = h.start();
+    QTRY_VERIFY(main.isVisible());
+    main.setGeometry(0, 0, 280, 230);
+    const QSize outer = main.frameGeometry().size();
+    main.close();
+    QCOMPARE(h.settings(), Chooser + geometrySection(h.screen, QRect(QPoint(700, 300), outer)));
 }
 
 void TestLauncherClose::geometryUnderAFrame_data()

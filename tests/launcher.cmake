@@ -2,6 +2,8 @@
 trovenix_add_test(TestShellWords LIBS trovenix_desktop_integration)
 trovenix_add_test(TestLauncherStartup LIBS trovenix_launcher)
 trovenix_add_test(TestLauncherClose LIBS trovenix_launcher)
+# The platform the launcher asks for in a Wayland session.
+trovenix_add_test(TestDisplayPlatform LIBS trovenix_launcher)
 # The window's outer geometry under a window manager's frame, as plain rectangles.
 trovenix_add_test(TestOuterGeometry LIBS trovenix_launcher)
 
@@ -27,3 +29,10 @@ trovenix_add_test(TestPaintingSleeper LIBS trovenix_widgets)
 trovenix_add_test(TestProgramWatch LIBS trovenix_launcher)
 # No notification area: the launcher's own small window in its place, until one appears.
 trovenix_add_desktop_check(TestLauncherTrayless COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/xvfb-trayless.sh $<TARGET_FILE:Trovenix>)
+# Wayland compositors started headless: the launcher's platform, place, stay-on-top and stored
+# geometry on KWin and mutter, its tray and floating chooser on sway, the configurator shown whole.
+trovenix_add_desktop_check(TestWaylandKWin
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland-kwin.sh $<TARGET_FILE:Trovenix> $<TARGET_FILE:trovenix_konfigurator>)
+trovenix_add_desktop_check(TestWaylandMutter COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland-mutter.sh $<TARGET_FILE:Trovenix>)
+trovenix_add_desktop_check(TestWaylandSway
+    COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/wayland-sway.sh $<TARGET_FILE:Trovenix> $<TARGET_FILE:trovenix_konfigurator>)

@@ -1,5 +1,14 @@
 #include "desktopintegration/WindowFrame.h"
 
+#include <QGuiApplication>
+
+using namespace Qt::StringLiterals;
+
+bool SystemWindowFrame::placeKnown() const
+{
+    return !QGuiApplication::platformName().startsWith(u"wayland"_s);
+}
+
 QMargins toolkitFrameMargins(const QWidget& window)
 {
     const QRect frame = window.frameGeometry();

@@ -19,6 +19,9 @@ public:
     virtual void follow(QWidget& window) = 0;
     // The frame as last told; no margins while it is not known.
     virtual QMargins margins() const = 0;
+    // Whether the window system tells where a top-level window is. Where it does not (Wayland keeps
+    // a window's place from the program), the place the toolkit reports is not the window's.
+    virtual bool placeKnown() const { return true; }
 
 signals:
     // The margins changed; told after the fact, on the message loop.
@@ -35,6 +38,7 @@ public:
 
     void follow(QWidget& window) override;
     QMargins margins() const override;
+    bool placeKnown() const override;
 
 private:
     QPointer<QWidget> m_window;

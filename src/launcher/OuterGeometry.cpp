@@ -90,12 +90,13 @@ bool OuterGeometry::followFrame(const QMargins& frame)
     return true;
 }
 
-bool OuterGeometry::track(const QRect& client, const QMargins& frame)
+bool OuterGeometry::track(const QRect& client, const QMargins& frame, bool placeKnown)
 {
     if (frame != m_frame) {
         return followFrame(frame);
     }
-    m_outer = client.marginsAdded(m_frame);
+    const QRect outer = client.marginsAdded(m_frame);
+    m_outer = placeKnown ? outer : QRect(m_outer.topLeft(), outer.size());
     return false;
 }
 

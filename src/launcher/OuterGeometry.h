@@ -50,8 +50,9 @@ public:
     bool followFrame(const QMargins& frame);
     // The client area the window reports, under the frame known now. What is reported before a new
     // frame is followed belongs to the old one: then the frame is followed instead, and the answer is
-    // as followFrame's.
-    bool track(const QRect& client, const QMargins& frame);
+    // as followFrame's. Where the window system keeps the window's place to itself, only the size
+    // reported is taken: the place stays the one last known.
+    bool track(const QRect& client, const QMargins& frame, bool placeKnown = true);
 
 private:
     QRect m_outer;

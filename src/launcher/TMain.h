@@ -42,6 +42,8 @@ public:
     // What the application does before its message loop: start-up, then the window becomes the
     // tray's, which shows it when start-up asks for the window.
     void start();
+    // The chooser keeps its size while a window manager maps it, so a tiling one floats it.
+    void holdSizeWhileMapped() { m_placement.holdSizeWhileMapped(); }
     // The creation handler: runs once, before the window is the application's main window and
     // before the message loop. An error it raises is shown and the window still exists.
     void FormCreate();

@@ -88,6 +88,7 @@ OuterGeometry::Desktop WindowPlacement::desktop() const
 void WindowPlacement::apply()
 {
     m_applying = true;
+    m_sizeHold.follow(m_geometry.client().size());
     m_window.setGeometry(m_geometry.client());
     m_applying = false;
 }
@@ -104,7 +105,8 @@ void WindowPlacement::shown(bool spontaneous)
 
 void WindowPlacement::movedOrResized()
 {
-    if (m_window.isVisible() && !m_applying && m_geometry.track(m_window.geometry(), m_frame.margins())) {
+    if (m_window.isVisible() && !m_applying
+        && m_geometry.track(m_window.geometry(), m_frame.margins(), m_frame.placeKnown())) {
         apply();
     }
 }

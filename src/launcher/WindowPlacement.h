@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include "launcher/OuterGeometry.h"
+#include "launcher/SizeHold.h"
 
 class QWidget;
 class SettingsFile;
@@ -37,6 +38,9 @@ public:
     void shown(bool spontaneous);
     void movedOrResized();
 
+    // The window keeps its size while a window manager maps it, so a tiling one floats it.
+    void holdSizeWhileMapped() { m_sizeHold.enable(); }
+
 private:
     QByteArray section() const;
     OuterGeometry::Desktop desktop() const;
@@ -49,6 +53,7 @@ private:
     // As applied at start-up and as last seen while shown.
     OuterGeometry m_geometry;
     bool m_applying = false;
+    SizeHold m_sizeHold {m_window};
 };
 
 } // namespace Launcher

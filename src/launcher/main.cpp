@@ -1,3 +1,5 @@
+#include <vector>
+
 #include <QApplication>
 #include <QScreen>
 
@@ -5,6 +7,7 @@
 #include "desktopintegration/ShellOpen.h"
 #include "desktopintegration/SystemTrayIcon.h"
 #include "desktopintegration/WindowFrame.h"
+#include "launcher/DisplayPlatform.h"
 #include "launcher/TMain.h"
 #include "platform/DisplayLoss.h"
 #include "platform/Executable.h"
@@ -29,7 +32,21 @@ int main(int argc, char* argv[])
     // the reading would only slow the icon's coming.
     const QString folder = executableFolder();
     FontPreload fonts([&folder] { return Launcher::TMain::opensWithText(folder); });
-    QApplication application(argc, argv);
+    // In a Wayland session with an X display the launcher runs on the X display, where its window
+    // is placed where it was left and stays above others; the user's own choice of platform wins.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QByteArray(argv[i]));
+    }
+    const Launcher::DisplaySession session = Launcher::DisplaySession::fromEnvironment();
+    arguments = Launcher::withPlatform(arguments, Launcher::launcherPlatform(session));
+    std::vector<char*> toolkitArguments;
+    for (QByteArray& argument : arguments) {
+        toolkitArguments.push_back(argument.data());
+    }
+    toolkitArguments.push_back(nullptr);
+    int toolkitCount = int(arguments.size());
+    QApplication application(toolkitCount, toolkitArguments.data());
     installQtTranslations(application);
     QApplication::setApplicationName(QString::fromLatin1(Product::LauncherName));
     QApplication::setApplicationVersion(QString::fromLatin1(Product::Version));
@@ -56,6 +73,10 @@ int main(int argc, char* argv[])
     const Launcher::Services services {prompts, processes, shell, sleeper, tray, port, icons, frame, screenSize};
 
     Launcher::TMain main(services, folder);
+    // Wayland compositors may tile; X window managers, openbox among them, are left as they are.
+    if (Launcher::isWaylandSession(session)) {
+        main.holdSizeWhileMapped();
+    }
     QObject::connect(
         &main, &Launcher::TMain::quitRequested, &application, &QCoreApplication::quit, Qt::QueuedConnection);
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &main, &Launcher::TMain::requestEnd);

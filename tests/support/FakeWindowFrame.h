@@ -22,6 +22,10 @@ public:
         return m_window ? toolkitFrameMargins(*m_window) : QMargins();
     }
 
+    bool placeKnown() const override { return m_placeKnown; }
+    // Plays a window system that keeps the window's place to itself.
+    void hidePlace() { m_placeKnown = false; }
+
     void tell(const QMargins& margins)
     {
         m_told = margins;
@@ -32,4 +36,5 @@ public:
 private:
     QPointer<QWidget> m_window;
     std::optional<QMargins> m_told;
+    bool m_placeKnown = true;
 };
