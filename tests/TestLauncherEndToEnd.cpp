@@ -99,11 +99,12 @@ void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
 {
     QFETCH(int, interval);
     // The program is a script that execs the real one under another name, as installed programs
-    // and Flatpak exports do: no process ever runs under the script's name.
+    // and Flatpak exports do: no process ever runs under the script's name. It runs well past the
+    // pause after its start, also on a loaded machine, so its end is one that the watch sees.
     LauncherFolder dir;
     QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
     QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN_PATH), u"navit-bin"_s));
-    QVERIFY(dir.writeScript(u"nawigacja"_s, "export STANDIN_SECONDS=8\nexec \"$(dirname \"$0\")/navit-bin\" \"$@\"\n"));
+    QVERIFY(dir.writeScript(u"nawigacja"_s, "export STANDIN_SECONDS=12\nexec \"$(dirname \"$0\")/navit-bin\" \"$@\"\n"));
     dir.writeSettings(directStartSettings(dir.path(u"nawigacja"_s), interval));
 
     QProcess launcher;
