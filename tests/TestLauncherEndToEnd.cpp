@@ -104,7 +104,8 @@ void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
     LauncherFolder dir;
     QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
     QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN_PATH), u"navit-bin"_s));
-    QVERIFY(dir.writeScript(u"nawigacja"_s, "export STANDIN_SECONDS=12\nexec \"$(dirname \"$0\")/navit-bin\" \"$@\"\n"));
+    QVERIFY(
+        dir.writeScript(u"nawigacja"_s, "export STANDIN_SECONDS=12\nexec \"$(dirname \"$0\")/navit-bin\" \"$@\"\n"));
     dir.writeSettings(directStartSettings(dir.path(u"nawigacja"_s), interval));
 
     QProcess launcher;

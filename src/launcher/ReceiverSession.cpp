@@ -69,7 +69,8 @@ void ReceiverSession::connect()
 
 bool ReceiverSession::isDue(const QByteArray& list) const
 {
-    const auto& listSwitch = list == SettingsKeys::SendAfterSection ? SettingsKeys::SendAfter : SettingsKeys::SendBefore;
+    const auto& listSwitch
+        = list == SettingsKeys::SendAfterSection ? SettingsKeys::SendAfter : SettingsKeys::SendBefore;
     return m_port.isOpen() && LauncherSettings(m_settings).read(listSwitch)
         && SettingsKeys::readListCount(m_settings, list) > 0;
 }
