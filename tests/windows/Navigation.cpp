@@ -1,7 +1,8 @@
 // A stand-in navigation program for the Windows release checks, a program without a console. It writes, into NAME.args
 // beside itself (NAME being its own file name without ".exe"), in UTF-8, its whole command line as Windows passed it on
 // the first line and then each argument as the C runtime split it, one per line. It stays for three seconds, so the
-// launcher can watch it, writes NAME.ended and ends.
+// launcher can watch it, or, while NAME.stay exists beside it, until that file goes (at most two minutes); then it
+// writes NAME.ended and ends.
 #include <string>
 
 #include <windows.h>
@@ -43,6 +44,10 @@ int wmain(int argc, wchar_t* argv[])
     }
     writeUtf8(stem + L".args", record);
     Sleep(3000);
+    const std::wstring stay = stem + L".stay";
+    for (int i = 0; i < 1200 && GetFileAttributesW(stay.c_str()) != INVALID_FILE_ATTRIBUTES; ++i) {
+        Sleep(100);
+    }
     writeUtf8(stem + L".ended", L"");
     return 0;
 }

@@ -8,7 +8,10 @@
 #   configurator: OK without a settings file writes the defaults; COM5 from Wine's registry is
 #     listed; a Polish name typed in survives the trip through the ANSI code page (windows-1250);
 #     the receiver check on COM5: the before-list and a typed command on the wire, Escape sends the
-#     after-list and closes the check, and the settings file stays as it was.
+#     after-list and closes the check, and the settings file stays as it was;
+#   the session's end: with the launcher watching a program that keeps running, Wine's session ends
+#     (wineboot --end-session); "SendAfter" is on the wire while the program still runs, the window
+#     section is appended, and the launcher has ended.
 # Skips (exit 77) only when no toolchain archive exists; everything else missing is a failure.
 # usage: release-under-wine.sh SOURCE_DIR BUILD_DIR [SCREENSHOT_FOLDER]
 # The toolchain archive is $TROVENIX_WINDOWS_TOOLCHAIN, else scripts/build-windows' default.
@@ -285,4 +288,36 @@ xdotool windowfocus --sync "$main" || true
 xdotool key Escape
 within 30 ended "$app" || fail "the configurator did not end after Escape"
 cmp -s "$work/check.ini" "$folder/Trovenix.ini" || fail "the check changed the settings file"
+
+echo "launcher, the session ends while the program runs"
+navigation=$c_drive/Mapy\ Żółte/nawigacja
+rm -f "$navigation.args" "$navigation.ended"
+touch "$navigation.stay"
+crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "RS232BaudRate=4800" "CR=1" "LF=1" "SendBefore=1" \
+    "StartApplication=1" "Interval=1" "SendAfter=1" "[SendBefore]" "Count=1" "Command[0]=SESJA START" \
+    "[Application]" "Count=1" "Name[0]=Nawigacja" 'Path[0]=C:\Mapy Żółte\nawigacja.exe' "Parameters[0]=" \
+    "[SendAfter]" "Count=1" "Command[0]=SESJA KONIEC" | cp1250 >"$folder/Trovenix.ini"
+cp "$folder/Trovenix.ini" "$work/session.ini"
+wire_before=$(stat -c %s "$work/wire")
+order_before=$(wc -l <"$work/order")
+(cd "$folder" && exec "${wine[@]}" Trovenix.exe) >"$work/session.log" 2>&1 &
+launcher=$!
+started+=("$launcher")
+within 60 test -f "$navigation.args" || fail "the navigation program did not start"
+within 20 on_wire 'SESJA START' || fail "the before-list: $(new_on_wire | cat -A)"
+# Past the launcher's 5-second pause after the start, into its watch of the program: the session's
+# end during start-up waits for start-up to finish, which Windows does not wait for.
+sleep 8
+ended "$launcher" && fail "the launcher ended while its program ran"
+timeout 120 "${wine[@]}" wineboot --end-session >"$work/wineboot.log" 2>&1 || fail "wineboot --end-session failed"
+within 30 on_wire 'SESJA KONIEC' || fail "no after-list at the session's end: $(new_on_wire | cat -A)"
+# Windows ends a process once it has answered the session's end, as wineboot does: the close sequence
+# runs while the launcher answers, and its exit status is Wine's, not its own.
+within 30 ended "$launcher" || fail "the launcher did not end with the session"
+printf '%s\r\n' 'SESJA START' 'SESJA KONIEC' | cmp -s - <(new_on_wire) || fail "the session's wire: $(new_on_wire | cat -A)"
+printf 'before-end SESJA START\nbefore-end SESJA KONIEC\n' | cmp -s - <(tail -n +$((order_before + 1)) "$work/order") ||
+    fail "commands against the program's end: $(tail -n +$((order_before + 1)) "$work/order")"
+added=$(tail -c +$(($(stat -c %s "$work/session.ini") + 1)) "$folder/Trovenix.ini" | tr -d '\r')
+[[ $added == "[Window 1024x768]"* ]] || fail "no window section after the session's end: $(cat -A "$folder/Trovenix.ini")"
+rm -f "$navigation.stay"
 echo "PASS"
