@@ -11,6 +11,7 @@
 
 #include "configurator/SentenceChecksum.h"
 #include "configurator/SingleLine.h"
+#include "platform/ReceiverExchange.h"
 #include "settings/TextCodec.h"
 #include "widgets/WindowFont.h"
 
@@ -222,7 +223,7 @@ void TReceiverCheck::showLines(const QByteArrayList& lines)
             ++m_badSentences;
         }
         if (shown++ < LinesShownAtOnce) {
-            const bool answer = line.contains("OK");
+            const bool answer = ReceiverExchange::isAnswered(line);
             log(u"←"_s, readable(line), answer ? Green : QString(), answer);
         }
     }
