@@ -9,8 +9,8 @@
 
 #include <optional>
 
-#include "platform/PeIconReader.h"
 #include "support/PeFixture.h"
+#include "widgets/PeIconReader.h"
 #include "widgets/ProgramIcon.h"
 
 using namespace Qt::StringLiterals;

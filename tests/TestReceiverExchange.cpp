@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "launcher/ReceiverSession.h"
-#include "platform/SerialReceiverPort.h"
+#include "receiver/SerialReceiverPort.h"
 #include "settings/SettingsKeys.h"
 #include "support/LauncherHarness.h"
 #include "support/LineSettings.h"

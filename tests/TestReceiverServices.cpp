@@ -17,8 +17,8 @@
 #include <QTest>
 #include <QTextStream>
 
-#include "platform/PortServices.h"
-#include "platform/SystemReceiverPort.h"
+#include "receiver/PortServices.h"
+#include "receiver/SystemReceiverPort.h"
 #include "support/LauncherFolder.h"
 #include "support/PtyReceiver.h"
 

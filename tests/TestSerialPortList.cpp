@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "platform/PortDiagnosis.h"
-#include "platform/SerialPortList.h"
+#include "receiver/PortDiagnosis.h"
+#include "receiver/SerialPortNames.h"
 
 using namespace Qt::StringLiterals;
 

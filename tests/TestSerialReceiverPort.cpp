@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/SerialReceiverPort.h"
+#include "receiver/SerialReceiverPort.h"
 #include "support/LineSettings.h"
 #include "support/PtyReceiver.h"
 

@@ -8,7 +8,7 @@ add_executable(MakePeIconSeeds fuzz/MakePeIconSeeds.cpp)
 target_link_libraries(MakePeIconSeeds PRIVATE trovenix_options trovenix_test_support)
 add_test(NAME FuzzPeIcon
          COMMAND ${CMAKE_COMMAND} -DNAME=FuzzPeIcon -DWORK_DIR=${CMAKE_CURRENT_BINARY_DIR}/fuzz-pe-icon
-                 "-DSOURCES=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/FuzzPeIcon.cpp;${CMAKE_SOURCE_DIR}/src/platform/PeIconReader.cpp"
+                 "-DSOURCES=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/FuzzPeIcon.cpp;${CMAKE_SOURCE_DIR}/src/widgets/PeIconReader.cpp"
                  -DINCLUDES=${CMAKE_SOURCE_DIR}/src -DSEEDS_TOOL=$<TARGET_FILE:MakePeIconSeeds> -DSECONDS=20
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RunFuzz.cmake)
 set_tests_properties(FuzzPeIcon PROPERTIES TIMEOUT 300 ENVIRONMENT QT_QPA_PLATFORM=offscreen)

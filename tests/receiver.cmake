@@ -1,11 +1,11 @@
 # The receiver's serial line and the command exchange, over real pseudo-terminals.
-trovenix_add_test(TestSerialReceiverPort LIBS trovenix_platform)
+trovenix_add_test(TestSerialReceiverPort LIBS trovenix_receiver)
 trovenix_add_test(TestReceiverExchange LIBS trovenix_launcher)
 
 # End to end: the real launcher binary with a receiver and a stand-in navigation program.
 trovenix_add_test(TestReceiverEndToEnd PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
 # Port names a user recognises, and why a port would not open.
-trovenix_add_test(TestSerialPortList LIBS trovenix_platform)
+trovenix_add_test(TestSerialPortList LIBS trovenix_receiver)
 # Ended from outside (signals, the X server gone) on an X server of its own.
 trovenix_add_test(TestLauncherEndings PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
 set_tests_properties(TestLauncherEndings PROPERTIES LABELS desktop)
@@ -14,7 +14,10 @@ set_tests_properties(TestLauncherEndings PROPERTIES LABELS desktop)
 # launcher asks, so never beside another run of it), ModemManager on a private system bus, a port that
 # a process of another user holds for exclusive use.
 if(NOT WIN32)
-    trovenix_add_test(TestReceiverServices LIBS trovenix_platform Qt6::Network PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
+    find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
+    trovenix_add_test(TestReceiverServices LIBS trovenix_receiver Qt6::Network PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
     target_compile_definitions(TestReceiverServices PRIVATE TROVENIX_TEST_SUPPORT="${CMAKE_CURRENT_SOURCE_DIR}/support")
     set_tests_properties(TestReceiverServices PROPERTIES RESOURCE_LOCK gpsd-port)
 endif()
+# The exchange's steps as both programs run them, against a scripted port.
+trovenix_add_test(TestExchangeSteps SOURCES receiver/TestExchangeSteps.cpp LIBS trovenix_receiver)

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "platform/SerialPortList.h"
+#include "receiver/SerialPortNames.h"
 
 class QComboBox;
 

@@ -1,15 +1,8 @@
 #include "configurator/ReceiverCheck.h"
 
-#include <utility>
-
-#include "platform/ReceiverExchange.h"
-#include "platform/ReceiverPort.h"
-
 namespace Configurator {
 
 namespace {
-
-using namespace ReceiverExchange;
 
 constexpr int ListenPeriodMs = 50;
 // What one look at the line takes in at most, so a flooding receiver cannot hold the window: the
@@ -21,24 +14,46 @@ constexpr qsizetype LongestLine = 512;
 
 } // namespace
 
+class ReceiverCheck::Relay final : public ExchangeObserver
+{
+public:
+    explicit Relay(ReceiverCheck& check)
+        : m_check(check)
+    {
+    }
+
+    void opened() override { emit m_check.opened(); }
+    void openFailed(const QString& text) override { emit m_check.openFailed(text); }
+    void commandSent(const QByteArray& command) override { emit m_check.commandSent(command); }
+    void replyRead(const QByteArray& reply) override { m_check.takeIn(reply); }
+    void answered(const QString& announcement) override { emit m_check.answered(announcement); }
+    void portFailed(const QString& text) override
+    {
+        // The window stays with what was seen; closing it then only ends.
+        emit m_check.portFailed(text);
+        m_check.stop();
+        m_check.setStage(Stage::Ended);
+    }
+
+private:
+    ReceiverCheck& m_check;
+};
+
 ReceiverCheck::ReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QObject* parent)
     : QObject(parent)
-    , m_port(port)
+    , m_relay(std::make_unique<Relay>(*this))
     , m_plan(plan)
+    , m_exchange(port, *m_relay)
 {
     m_step.setSingleShot(true);
-    connect(&m_step, &QTimer::timeout, this, [this] {
-        if (const auto next = std::exchange(m_next, nullptr)) {
-            (this->*next)();
-        }
-    });
+    connect(&m_step, &QTimer::timeout, this, &ReceiverCheck::runSteps);
     m_listen.setInterval(ListenPeriodMs);
     connect(&m_listen, &QTimer::timeout, this, &ReceiverCheck::listen);
 }
 
 ReceiverCheck::~ReceiverCheck()
 {
-    m_port.close();
+    m_exchange.close();
 }
 
 void ReceiverCheck::start()
@@ -48,81 +63,61 @@ void ReceiverCheck::start()
         return;
     }
     setStage(Stage::Opening);
-    m_port.open(m_plan.portName, m_plan.baudRate);
-    after(PauseAfterOpenMs, &ReceiverCheck::afterOpenPause);
+    m_exchange.open(m_plan.line);
+    runSteps();
 }
 
-void ReceiverCheck::afterOpenPause()
+void ReceiverCheck::runSteps()
 {
-    if (!m_port.isOpen()) {
-        emit openFailed(openFailureText(m_plan.portName, m_port.openFailureReason()));
-        end();
+    if (const auto pause = m_exchange.step()) {
+        m_step.start(*pause);
         return;
     }
-    emit opened();
-    sendList(Stage::SendingBefore, m_plan.before);
+    stepsDone();
+}
+
+void ReceiverCheck::stepsDone()
+{
+    switch (m_stage) {
+    case Stage::Opening:
+        if (m_exchange.isOpen()) {
+            sendList(Stage::SendingBefore, m_plan.before);
+        } else {
+            end();
+        }
+        return;
+    case Stage::SendingBefore:
+        setStage(Stage::Listening);
+        m_listen.start();
+        return;
+    case Stage::SendingAfter:
+        end();
+        return;
+    case Stage::NotStarted:
+    case Stage::Listening:
+    case Stage::Ended:
+        return;
+    }
 }
 
 void ReceiverCheck::sendList(Stage stage, const QByteArrayList& commands)
 {
     m_listen.stop();
     setStage(stage);
-    m_queue = commands;
-    sendNext();
-}
-
-void ReceiverCheck::sendNext()
-{
-    if (m_queue.isEmpty()) {
-        if (m_stage == Stage::SendingAfter) {
-            end();
-            return;
-        }
-        setStage(Stage::Listening);
-        m_listen.start();
-        return;
-    }
-    const QByteArray command = m_queue.takeFirst();
-    if (!onPort([&] { m_port.write(command + m_plan.terminator); })) {
-        return;
-    }
-    emit commandSent(command);
-    after(PauseAfterCommandMs, &ReceiverCheck::readReply);
-}
-
-void ReceiverCheck::readReply()
-{
-    // As the launcher does: one read of what has come by now, tested for the answer.
-    QByteArray reply;
-    if (!onPort([&] { reply = m_port.read(ReplyBytes); })) {
-        return;
-    }
-    takeIn(reply);
-    if (!isAnswered(reply)) {
-        sendNext();
-        return;
-    }
-    const bool switchingOff = m_stage == Stage::SendingAfter;
-    emit answered(answeredText(switchingOff));
-    if (!switchingOff) {
-        sendNext();
-        return;
-    }
-    after(PauseAfterSwitchedOffMs, &ReceiverCheck::sendNext);
+    m_exchange.sendList(stage == Stage::SendingAfter, commands);
+    runSteps();
 }
 
 void ReceiverCheck::listen()
 {
     QByteArray bytes;
-    onPort([&] {
-        while (bytes.size() < ListenBytesPerLook) {
-            const QByteArray chunk = m_port.read(ListenReadBytes);
-            if (chunk.isEmpty()) {
-                break;
-            }
-            bytes += chunk;
+    while (bytes.size() < ListenBytesPerLook) {
+        const QByteArray chunk = m_exchange.readWaiting(ListenReadBytes);
+        if (chunk.isEmpty()) {
+            break;
         }
-    });
+        bytes += chunk;
+    }
     takeIn(bytes);
 }
 
@@ -131,9 +126,8 @@ void ReceiverCheck::sendByHand(const QByteArray& command)
     if (m_stage != Stage::Listening) {
         return;
     }
-    if (onPort([&] { m_port.write(command + m_plan.terminator); })) {
-        emit commandSent(command);
-    }
+    m_exchange.sendByHand(command);
+    m_exchange.step();
 }
 
 void ReceiverCheck::takeIn(const QByteArray& bytes)
@@ -179,7 +173,7 @@ void ReceiverCheck::finish()
         break;
     }
     stop();
-    if (!m_port.isOpen() || m_plan.after.isEmpty()) {
+    if (!m_exchange.isOpen() || m_plan.after.isEmpty()) {
         end();
         return;
     }
@@ -189,7 +183,7 @@ void ReceiverCheck::finish()
 void ReceiverCheck::end()
 {
     stop();
-    m_port.close();
+    m_exchange.close();
     if (!m_partial.isEmpty()) {
         takeIn("\n");
     }
@@ -197,33 +191,11 @@ void ReceiverCheck::end()
     emit ended();
 }
 
-template<typename Call> bool ReceiverCheck::onPort(Call call)
-{
-    try {
-        call();
-        return true;
-    } catch (const PortError& error) {
-        // The window stays with what was seen; closing it then only ends.
-        emit portFailed(portErrorText(m_plan.portName, error.text()));
-        stop();
-        m_port.close();
-        setStage(Stage::Ended);
-        return false;
-    }
-}
-
-void ReceiverCheck::after(int milliseconds, void (ReceiverCheck::*next)())
-{
-    m_next = next;
-    m_step.start(milliseconds);
-}
-
 void ReceiverCheck::stop()
 {
     m_step.stop();
-    m_next = nullptr;
     m_listen.stop();
-    m_queue.clear();
+    m_exchange.abandon();
 }
 
 void ReceiverCheck::setStage(Stage stage)

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include <QByteArrayList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include "receiver/ReceiverExchange.h"
 
 class ReceiverPort;
 
@@ -13,14 +17,12 @@ namespace Configurator {
 // unchecked is empty here.
 struct CheckPlan
 {
-    QString portName;
-    int baudRate = 9600;
-    QByteArray terminator;
+    ExchangeLine line;
     QByteArrayList before;
     QByteArrayList after;
 };
 
-// The launcher's exchange with the receiver, run in steps on timers so the window stays live: open,
+// The launcher's exchange with the receiver, its steps run on timers so the window stays live: open,
 // the before-list with its pauses, listening, the after-list with its pauses, close. Whatever comes
 // in is passed on as lines; a port that fails is told, closed, and never thrown.
 class ReceiverCheck final : public QObject
@@ -57,25 +59,23 @@ signals:
 
 private:
     void setStage(Stage stage);
-    // Runs next after a pause; one step waits at a time.
-    void after(int milliseconds, void (ReceiverCheck::*next)());
-    void stop();
-    void afterOpenPause();
+    // Runs the exchange's next steps, and the step after a pause on a timer.
+    void runSteps();
+    // All that was queued is done: on to the next stage.
+    void stepsDone();
     void sendList(Stage stage, const QByteArrayList& commands);
-    void sendNext();
-    void readReply();
+    void stop();
     void listen();
     void takeIn(const QByteArray& bytes);
     void end();
-    // Runs a port call; a port that fails is told and closed. False then.
-    template<typename Call> bool onPort(Call call);
 
-    ReceiverPort& m_port;
+    // Passes on what the exchange tells as the check's signals.
+    class Relay;
+    std::unique_ptr<Relay> m_relay;
     CheckPlan m_plan;
+    ReceiverExchange m_exchange;
     Stage m_stage = Stage::NotStarted;
-    QByteArrayList m_queue;
     QTimer m_step;
-    void (ReceiverCheck::*m_next)() = nullptr;
     QTimer m_listen;
     // The start of a line not yet ended.
     QByteArray m_partial;

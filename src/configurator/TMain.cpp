@@ -16,8 +16,9 @@
 #include "configurator/TReceiverCheck.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
-#include "platform/ReceiverExchange.h"
-#include "platform/SerialPortNames.h"
+#include "receiver/ReceiverExchange.h"
+#include "receiver/SerialPortNames.h"
+#include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/TextCodec.h"
 #include "widgets/ProgramIcon.h"
@@ -74,12 +75,14 @@ TMain::TMain(Prompts& prompts,
         this);
     ui->ApplicationList->setColumns({u"Nazwa"_s, u"Ścieżka"_s, u"Parametry"_s}, true);
 
-    // The port list is built once; "COM1" is preselected when the system has it.
+    // The port list is built once; the port the launcher opens by default is preselected when the
+    // system has it.
     m_ports = serialPortNames.entries();
     showPortDescriptions(ui->Port, m_ports);
     ui->Port->setCurrentIndex(-1);
+    const QString defaultPort = textFromBytes(Keys::RS232Port.launcherDefault);
     for (int i = 0; i < ui->Port->count(); ++i) {
-        if (ui->Port->itemText(i).compare(u"COM1"_s, Qt::CaseInsensitive) == 0) {
+        if (ui->Port->itemText(i).compare(defaultPort, Qt::CaseInsensitive) == 0) {
             ui->Port->setCurrentIndex(i);
             break;
         }
@@ -145,13 +148,12 @@ void TMain::loadSettings()
             selectStored(control, textFromBytes(stored.text(setting)));
         }
     });
-    const QString storedBaudRate = textFromBytes(stored.text(Keys::RS232BaudRate));
+    const QByteArray storedBaudRate = stored.text(Keys::RS232BaudRate);
     // Nothing reads the number back, so a text that is not one is reported and the load goes on:
     // stopping here would leave the lists empty for the next OK to write.
-    bool isNumber = false;
-    storedBaudRate.toInt(&isNumber);
-    if (!isNumber) {
-        m_prompts.showUnexpectedError(u"'%1' is not a valid integer value"_s.arg(storedBaudRate), ApplicationTitle);
+    if (!settingsInteger(storedBaudRate)) {
+        m_prompts.showUnexpectedError(u"'%1' is not a valid integer value"_s.arg(textFromBytes(storedBaudRate)),
+                                      ApplicationTitle);
     }
 
     SendBeforeEditor->setCommands(Keys::readCommandList(m_settings, Keys::SendBeforeSection));
@@ -267,14 +269,11 @@ void TMain::HelpClick()
 void TMain::CheckReceiverClick()
 {
     CheckPlan plan;
-    plan.portName = chosenText(ui->Port);
-    // As the launcher reads the stored rate: a text that is no number stands for 9600.
-    bool isNumber = false;
-    plan.baudRate = chosenText(ui->BaudRate).toInt(&isNumber);
-    if (!isNumber) {
-        plan.baudRate = 9600;
-    }
-    plan.terminator = ReceiverExchange::commandTerminator(ui->CR->isChecked(), ui->LF->isChecked());
+    plan.line.portName = chosenText(ui->Port);
+    // The rate as the launcher would read it from the file, once saved: "$12C0" is 4800.
+    plan.line.baudRate
+        = parseSettingsInteger(bytesFromText(chosenText(ui->BaudRate)), Keys::RS232BaudRate.launcherDefault);
+    plan.line.terminator = commandTerminator(ui->CR->isChecked(), ui->LF->isChecked());
     if (ui->SendBefore->isChecked()) {
         plan.before = SendBeforeEditor->commands();
     }

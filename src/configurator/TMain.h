@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "configurator/CommandListEditor.h"
-#include "platform/SerialPortList.h"
+#include "receiver/SerialPortNames.h"
 #include "settings/SettingsFile.h"
 
 class ProgramIcon;

@@ -11,7 +11,7 @@
 
 #include "configurator/SentenceChecksum.h"
 #include "configurator/SingleLine.h"
-#include "platform/ReceiverExchange.h"
+#include "receiver/ReceiverExchange.h"
 #include "settings/TextCodec.h"
 #include "widgets/WindowFont.h"
 
@@ -74,9 +74,10 @@ TReceiverCheck::TReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QWidge
     applyWindowFont(this);
     resize(560, 420);
 
-    auto* line = new QLabel(u"Port %1, %2 b/s, zakończenie wiersza: %3"_s.arg(
-                                plan.portName, QString::number(plan.baudRate), terminatorName(plan.terminator)),
-                            this);
+    auto* line
+        = new QLabel(u"Port %1, %2 b/s, zakończenie wiersza: %3"_s.arg(
+                         plan.line.portName, QString::number(plan.line.baudRate), terminatorName(plan.line.terminator)),
+                     this);
     line->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_status->setObjectName(u"Status"_s);
     m_sentences->setObjectName(u"Sentences"_s);
@@ -223,7 +224,7 @@ void TReceiverCheck::showLines(const QByteArrayList& lines)
             ++m_badSentences;
         }
         if (shown++ < LinesShownAtOnce) {
-            const bool answer = ReceiverExchange::isAnswered(line);
+            const bool answer = isAnswered(line);
             log(u"←"_s, readable(line), answer ? Green : QString(), answer);
         }
     }

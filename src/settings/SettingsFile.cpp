@@ -156,7 +156,7 @@ void SettingsFile::throwWriteError() const
     throw SettingsError(u"Unable to write to %1"_s.arg(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath())));
 }
 
-int parseSettingsInteger(const QByteArray& text, int defaultValue)
+std::optional<int> settingsInteger(const QByteArray& text)
 {
     const char* at = text.constData();
     const char* const end = at + text.size();
@@ -185,7 +185,7 @@ int parseSettingsInteger(const QByteArray& text, int defaultValue)
         }
     }
     if (at == end) {
-        return defaultValue;
+        return std::nullopt;
     }
     const quint64 limit = hex ? 0xFFFFFFFFu : negative ? 2147483648u : 2147483647u;
     quint64 value = 0;
@@ -199,14 +199,19 @@ int parseSettingsInteger(const QByteArray& text, int defaultValue)
         } else if (hex && c >= 'A' && c <= 'F') {
             digit = c - 'A' + 10;
         } else {
-            return defaultValue;
+            return std::nullopt;
         }
         value = value * (hex ? 16 : 10) + quint64(digit);
         if (value > limit) {
-            return defaultValue;
+            return std::nullopt;
         }
     }
     // A hex number is a 32-bit pattern; the sign applies to that pattern, wrapping as the CPU does.
     const quint32 bits = negative ? 0u - quint32(value) : quint32(value);
     return static_cast<qint32>(bits);
+}
+
+int parseSettingsInteger(const QByteArray& text, int defaultValue)
+{
+    return settingsInteger(text).value_or(defaultValue);
 }

@@ -111,5 +111,7 @@ private:
     bool m_done = false;
 };
 
-// Integer parsing as the INI class does it ("0x10", "$1F", decimal; anything else -> default).
+// Integer parsing as the INI class does it ("0x10", "$1F", decimal); nothing for anything else.
+std::optional<int> settingsInteger(const QByteArray& text);
+// The same, with a default for a text that is no number.
 int parseSettingsInteger(const QByteArray& text, int defaultValue);

@@ -8,7 +8,7 @@
 #include <QImageReader>
 #include <QPixmap>
 
-#include "platform/PeIconReader.h"
+#include "widgets/PeIconReader.h"
 
 namespace {
 

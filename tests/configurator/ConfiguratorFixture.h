@@ -13,7 +13,7 @@
 
 #include "configurator/TMain.h"
 #include "configurator/TSelectApplication.h"
-#include "platform/SerialReceiverPort.h"
+#include "receiver/SerialReceiverPort.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeProgramIcon.h"
 #include "support/FakePrompts.h"

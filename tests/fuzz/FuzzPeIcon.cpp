@@ -2,7 +2,7 @@
 // what comes out must be a self-consistent .ico image.
 #include <cstdlib>
 
-#include "platform/PeIconReader.h"
+#include "widgets/PeIconReader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

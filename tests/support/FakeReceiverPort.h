@@ -5,7 +5,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "platform/ReceiverPort.h"
+#include "receiver/ReceiverPort.h"
 
 // Records what the launcher does with its receiver's port. It plays a port that opens when told to
 // and answers `reply`, or, once given a real port, passes every call on to it.

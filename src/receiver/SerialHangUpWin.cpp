@@ -1,4 +1,4 @@
-#include "platform/SerialHangUp.h"
+#include "receiver/SerialHangUp.h"
 
 // Windows keeps a read pending on the port, which fails at once when the device goes: the port's
 // error signal has told already.

@@ -2,14 +2,14 @@
 
 #include <memory>
 
-#include "platform/PortServices.h"
-#include "platform/ReceiverPort.h"
+#include "receiver/GpsdClient.h"
+#include "receiver/ReceiverPort.h"
 
 // The receiver's line through gpsd, for a device that gpsd on this machine serves: the device is never
 // opened here. Commands go to gpsd, which writes them to the device; what the receiver sends comes
 // back through gpsd's raw watch (only what gpsd recognises as the receiver's sentences: "$…,OK*hh"
-// reaches the reader, a bare "OK" line does not). Nothing of this exists on Windows: there open()
-// finds no gpsd.
+// reaches the reader, a bare "OK" line does not); up to 16 KiB of it are kept, what comes beyond is
+// dropped. Nothing of this exists on Windows: there open() finds no gpsd.
 class GpsdReceiverPort final : public ReceiverPort
 {
 public:
@@ -31,8 +31,16 @@ public:
     void close() override;
 
 private:
-    struct Link;
-    std::unique_ptr<Link> m_link;
+    // gpsd refuses to write to a device whose type it has not yet made out: it is given a while.
+    bool awaitReceiverType(GpsdClient& client, QJsonObject device, const QString& path);
+    // Asks gpsd for what the device sends, as it comes.
+    bool watch(GpsdClient& client);
+    // One request of a write, sent again while gpsd does not yet know the receiver's type.
+    void writePart(const QByteArray& request, qsizetype bytes);
+
+    std::unique_ptr<GpsdClient> m_client;
+    // The device as gpsd names it.
+    QString m_device;
     quint16 m_port;
     bool m_serves = false;
     QString m_reason;

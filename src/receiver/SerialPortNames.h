@@ -1,5 +1,7 @@
 #pragma once
 
+#include <future>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -43,3 +45,30 @@ QString serialDeviceDescription(const QString& manufacturer, const QString& desc
 // Where a stored port name stands in the list, or -1. Names compare ignoring case; a bare device name
 // stored by an earlier version ("ttyUSB0") stands for the device of that name in /dev.
 qsizetype indexOfPort(const QList<SerialPortEntry>& entries, const QString& stored);
+
+// The ports a user may choose for the receiver: every name of every serial device of the system,
+// with what the system says the device is, sorted ignoring case ("COM10" before "COM2"); an empty
+// list when they cannot be read.
+class SerialPortNames
+{
+public:
+    virtual ~SerialPortNames() = default;
+    virtual QList<SerialPortEntry> entries() = 0;
+};
+
+// Starts reading the system's list on a thread of its own when made, so that the reading overlaps
+// whatever the program does next; the first call waits for it, and the list is kept.
+class SystemSerialPortNames final : public SerialPortNames
+{
+public:
+    SystemSerialPortNames();
+    ~SystemSerialPortNames() override;
+    QList<SerialPortEntry> entries() override;
+
+private:
+    std::future<QList<SerialPortEntry>> m_reading;
+    QList<SerialPortEntry> m_entries;
+};
+
+// Every serial device the system knows, with what it says the device is.
+QList<SerialPortRecord> systemSerialPortRecords();

@@ -1,7 +1,7 @@
-#include "platform/SerialPortNames.h"
+#include "receiver/SerialPortNames.h"
 
-#include "platform/SerialPortList.h"
 #include "platform/WindowsSystem.h"
+#include "receiver/SerialPortNames.h"
 
 // The registry names the ports and nothing more.
 QList<SerialPortRecord> systemSerialPortRecords()

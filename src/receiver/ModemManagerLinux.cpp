@@ -1,4 +1,4 @@
-#include "platform/PortServices.h"
+#include "receiver/PortServices.h"
 
 #include <algorithm>
 
@@ -9,6 +9,8 @@
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QFileInfo>
+
+#include "receiver/DevicePath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -27,9 +29,7 @@ void readPorts(const QDBusArgument& ports, QStringList& devices)
         ports.beginStructure();
         ports >> name >> type;
         ports.endStructure();
-        const QString path = u"/dev/"_s + name;
-        const QString device = QFileInfo(path).canonicalFilePath();
-        devices.append(device.isEmpty() ? path : device);
+        devices.append(resolvedDevicePath(name));
     }
     ports.endArray();
 }

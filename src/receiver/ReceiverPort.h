@@ -13,11 +13,13 @@ public:
 
     // The line is gone: the device was pulled out, or the line hung up.
     static PortError lineLost() { return PortError(QStringLiteral("urządzenie odłączone")); }
+    // A write or read on a port that is not open.
+    static PortError closed() { return PortError(QStringLiteral("port zamknięty")); }
 };
 
-// The GPS receiver's serial line: 8 data bits, no parity, 1 stop bit, no flow control, DTR and RTS
-// off, opened exclusively, a 1024-byte input queue; while a write waits, up to 16 KiB of input are
-// kept and what comes beyond is dropped.
+// The GPS receiver's line, however it is reached (its serial device, or gpsd that serves it): what
+// the exchange with the receiver opens, writes to, reads from and closes. Each implementation says
+// what its line keeps of the input and how long its calls take.
 class ReceiverPort
 {
 public:
@@ -30,7 +32,7 @@ public:
     // After an open that failed: why, in one Polish sentence a user can act on; empty when nothing
     // can be told.
     virtual QString openFailureReason() const = 0;
-    // Sends every byte and waits until they are written, at most 100 ms per byte plus 1000 ms.
+    // Sends every byte and waits until they are written, for a time bounded by the line.
     // Throws PortError when the port refuses.
     virtual void write(const QByteArray& data) = 0;
     // Returns at once with at most maxBytes of the oldest waiting bytes, possibly none; the rest

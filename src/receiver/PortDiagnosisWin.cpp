@@ -1,4 +1,4 @@
-#include "platform/PortDiagnosis.h"
+#include "receiver/PortDiagnosis.h"
 
 // Windows names the reason in its own error text; nothing more is looked at here.
 PortProbe probeSerialPort(const QString&)

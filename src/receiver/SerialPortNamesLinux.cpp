@@ -1,12 +1,12 @@
-#include "platform/SerialPortNames.h"
+#include "receiver/SerialPortNames.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSerialPortInfo>
 
-#include "platform/PortServices.h"
-#include "platform/SerialPortList.h"
+#include "receiver/DevicePath.h"
+#include "receiver/PortServices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,7 +16,7 @@ QList<SerialPortRecord> systemSerialPortRecords()
     QHash<QString, QStringList> stableNames;
     const QFileInfoList links = QDir(u"/dev/serial/by-id"_s).entryInfoList(QDir::System | QDir::Files, QDir::Name);
     for (const QFileInfo& link : links) {
-        stableNames[link.canonicalFilePath()].append(link.absoluteFilePath());
+        stableNames[resolvedDevicePath(link.absoluteFilePath())].append(link.absoluteFilePath());
     }
     // Each service is asked once for the whole list, and not at all when there is no port to mark.
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
@@ -25,7 +25,7 @@ QList<SerialPortRecord> systemSerialPortRecords()
     QList<SerialPortRecord> records;
     for (const QSerialPortInfo& port : ports) {
         const QString path = port.systemLocation();
-        const QString device = QFileInfo(path).canonicalFilePath();
+        const QString device = resolvedDevicePath(path);
         records.append({path,
                         port.manufacturer(),
                         port.description(),

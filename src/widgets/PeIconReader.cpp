@@ -1,4 +1,4 @@
-#include "platform/PeIconReader.h"
+#include "widgets/PeIconReader.h"
 
 #include <cstring>
 #include <optional>

@@ -1,6 +1,8 @@
-#include "platform/SerialPortList.h"
+#include "receiver/SerialPortNames.h"
 
 #include <algorithm>
+
+#include "receiver/DevicePath.h"
 
 using namespace Qt::StringLiterals;
 
@@ -72,11 +74,27 @@ qsizetype indexOfPort(const QList<SerialPortEntry>& entries, const QString& stor
     if (stored.contains(u'/')) {
         return -1;
     }
-    const QString devicePath = u"/dev/"_s + stored;
+    const QString storedPath = devicePath(stored);
     for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).name.compare(devicePath, Qt::CaseInsensitive) == 0) {
+        if (entries.at(i).name.compare(storedPath, Qt::CaseInsensitive) == 0) {
             return i;
         }
     }
     return -1;
+}
+
+SystemSerialPortNames::SystemSerialPortNames()
+    : m_reading(std::async(std::launch::async, [] { return serialPortEntries(systemSerialPortRecords()); }))
+{
+}
+
+// Waits for a reading still under way.
+SystemSerialPortNames::~SystemSerialPortNames() = default;
+
+QList<SerialPortEntry> SystemSerialPortNames::entries()
+{
+    if (m_reading.valid()) {
+        m_entries = m_reading.get();
+    }
+    return m_entries;
 }

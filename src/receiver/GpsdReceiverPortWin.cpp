@@ -1,8 +1,10 @@
-#include "platform/GpsdReceiverPort.h"
+#include "receiver/GpsdReceiverPort.h"
 
-struct GpsdReceiverPort::Link
-{
-};
+#include <QSocketNotifier>
+
+// No gpsd on Windows: a client is never made, only its owner's destructor names it.
+GpsdClient::GpsdClient() = default;
+GpsdClient::~GpsdClient() = default;
 
 GpsdReceiverPort::GpsdReceiverPort(quint16 port)
     : m_port(port)
@@ -33,12 +35,12 @@ QString GpsdReceiverPort::openFailureReason() const
 
 void GpsdReceiverPort::write(const QByteArray&)
 {
-    throw PortError(QStringLiteral("port zamknięty"));
+    throw PortError::closed();
 }
 
 QByteArray GpsdReceiverPort::read(int)
 {
-    throw PortError(QStringLiteral("port zamknięty"));
+    throw PortError::closed();
 }
 
 void GpsdReceiverPort::close() { }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/GpsdReceiverPort.h"
-#include "platform/SerialReceiverPort.h"
+#include "receiver/GpsdReceiverPort.h"
+#include "receiver/SerialReceiverPort.h"
 
 // The receiver's line as the system offers it: through gpsd when gpsd on this machine serves the
 // device (it is then never opened here), else the serial line itself. Chosen anew at each open.

@@ -1,4 +1,4 @@
-#include "platform/SerialHangUp.h"
+#include "receiver/SerialHangUp.h"
 
 #include <poll.h>
 

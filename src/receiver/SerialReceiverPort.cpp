@@ -1,12 +1,12 @@
-#include "platform/SerialReceiverPort.h"
+#include "receiver/SerialReceiverPort.h"
 
 #include <algorithm>
 
 #include <QDeadlineTimer>
 #include <QMetaObject>
 
-#include "platform/PortDiagnosis.h"
-#include "platform/SerialHangUp.h"
+#include "receiver/PortDiagnosis.h"
+#include "receiver/SerialHangUp.h"
 
 using namespace Qt::StringLiterals;
 
@@ -186,7 +186,7 @@ void SerialReceiverPort::requireOpen()
         throw PortError::lineLost();
     }
     if (!m_port.isOpen()) {
-        throw PortError(u"port zamknięty"_s);
+        throw PortError::closed();
     }
     m_port.clearError();
 }

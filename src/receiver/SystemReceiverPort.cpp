@@ -1,4 +1,4 @@
-#include "platform/SystemReceiverPort.h"
+#include "receiver/SystemReceiverPort.h"
 
 bool SystemReceiverPort::open(const QString& name, int baudRate)
 {

@@ -1,4 +1,4 @@
-#include "platform/PortDiagnosis.h"
+#include "receiver/PortDiagnosis.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -10,7 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/PortServices.h"
+#include "receiver/DevicePath.h"
+#include "receiver/PortServices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,8 +70,7 @@ bool refusedAsBusy(const QByteArray& native)
 PortProbe probeSerialPort(const QString& name)
 {
     PortProbe probe;
-    // A bare name is a device in /dev, as the serial library reads it.
-    const QString path = name.startsWith(u'/') ? name : u"/dev/"_s + name;
+    const QString path = devicePath(name);
     const QByteArray native = QFile::encodeName(path);
     struct stat status
     {
@@ -86,10 +86,7 @@ PortProbe probeSerialPort(const QString& name)
         probe.group = groupName(status.st_gid);
         return probe;
     }
-    QString device = QFileInfo(path).canonicalFilePath();
-    if (device.isEmpty()) {
-        device = path;
-    }
+    const QString device = resolvedDevicePath(path);
     if (modemManagerDevices(PortServiceTimeoutMs).contains(device)) {
         probe.state = PortProbe::State::Busy;
         probe.modemManager = true;

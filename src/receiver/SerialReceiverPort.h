@@ -3,11 +3,13 @@
 #include <QDeadlineTimer>
 #include <QSerialPort>
 
-#include "platform/ReceiverPort.h"
+#include "receiver/ReceiverPort.h"
 
-// The receiver's line over QSerialPort. Reads and writes happen on the calling thread without the
-// event loop: a read first takes in what the system has received, so it never waits. While the
-// event loop runs, the port's own notifier tells of a line that hangs up.
+// The receiver's line over QSerialPort: 8 data bits, no parity, 1 stop bit, no flow control, DTR and
+// RTS off, opened exclusively, a 1024-byte input queue; while a write waits, up to 16 KiB of input
+// are kept and what comes beyond is dropped. A write waits at most 100 ms per byte plus 1000 ms. Reads and writes
+// happen on the calling thread without the event loop: a read first takes in what the system has received, so it never
+// waits. While the event loop runs, the port's own notifier tells of a line that hangs up.
 class SerialReceiverPort final : public ReceiverPort
 {
 public:

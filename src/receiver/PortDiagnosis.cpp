@@ -1,4 +1,4 @@
-#include "platform/PortDiagnosis.h"
+#include "receiver/PortDiagnosis.h"
 
 using namespace Qt::StringLiterals;
 

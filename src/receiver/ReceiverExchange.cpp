@@ -1,0 +1,252 @@
+#include "receiver/ReceiverExchange.h"
+
+#include "receiver/ReceiverPort.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString answeredText(bool switchingOff)
+{
+    return switchingOff ? u"Odbiornik GPS został wyłączony."_s : u"Odbiornik GPS został włączony."_s;
+}
+
+QString openFailureText(const QString& portName, const QString& reason)
+{
+    QString text = u"Nie udało się nawiązać połączenia na porcie "_s + portName;
+    if (!reason.isEmpty()) {
+        text += u'\n' + reason;
+    }
+    return text;
+}
+
+QString portErrorText(const QString& portName, const QString& error)
+{
+    return u"Błąd portu "_s + portName + u": "_s + error;
+}
+
+} // namespace
+
+QByteArray commandTerminator(bool carriageReturn, bool lineFeed)
+{
+    QByteArray terminator;
+    if (carriageReturn) {
+        terminator += '\r';
+    }
+    if (lineFeed) {
+        terminator += '\n';
+    }
+    return terminator;
+}
+
+bool isAnswered(const QByteArray& reply)
+{
+    return reply.contains("OK");
+}
+
+ReceiverExchange::ReceiverExchange(ReceiverPort& port, ExchangeObserver& observer)
+    : m_port(port)
+    , m_observer(observer)
+{
+}
+
+void ReceiverExchange::open(const ExchangeLine& line)
+{
+    m_line = line;
+    m_queue.append({Job::Kind::Open, false, {}});
+}
+
+void ReceiverExchange::sendList(bool switchingOff, const QByteArrayList& commands)
+{
+    m_queue.append({Job::Kind::List, switchingOff, commands});
+}
+
+void ReceiverExchange::sendByHand(const QByteArray& command)
+{
+    m_queue.append({Job::Kind::ByHand, false, {command}});
+}
+
+bool ReceiverExchange::isDone() const
+{
+    return m_stage == Stage::Idle && m_queue.isEmpty();
+}
+
+bool ReceiverExchange::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+void ReceiverExchange::abandon()
+{
+    m_queue.clear();
+    m_stage = Stage::Idle;
+}
+
+void ReceiverExchange::close()
+{
+    abandon();
+    m_port.close();
+}
+
+std::optional<int> ReceiverExchange::step()
+{
+    for (;;) {
+        switch (m_stage) {
+        case Stage::Idle:
+            if (m_queue.isEmpty()) {
+                return std::nullopt;
+            }
+            begin(m_queue.takeFirst());
+            break;
+        case Stage::Opening:
+            if (tryOpen(true)) {
+                return DeviceRetryMs;
+            }
+            m_stage = Stage::Opened;
+            return PauseAfterOpenMs;
+        case Stage::Opened:
+            m_stage = Stage::Idle;
+            if (m_port.isOpen()) {
+                m_observer.opened();
+            } else {
+                m_observer.openFailed(openFailureText(m_line.portName, m_port.openFailureReason()));
+            }
+            break;
+        case Stage::Reopening:
+            if (tryOpen(false)) {
+                return DeviceRetryMs;
+            }
+            if (!m_port.isOpen()) {
+                fail(PortError::lineLost().text());
+                break;
+            }
+            m_stage = Stage::Command;
+            return PauseAfterOpenMs;
+        case Stage::Command:
+            if (const auto pause = sendCommand()) {
+                return pause;
+            }
+            break;
+        case Stage::Reply:
+            if (const auto pause = readReply()) {
+                return pause;
+            }
+            break;
+        }
+    }
+}
+
+void ReceiverExchange::begin(const Job& job)
+{
+    m_job = job;
+    m_index = 0;
+    m_waited = 0;
+    m_reopened = false;
+    switch (job.kind) {
+    case Job::Kind::Open:
+        m_stage = Stage::Opening;
+        return;
+    case Job::Kind::List:
+        // A list goes out on an open port only; one that failed earlier stays closed.
+        if (!m_port.isOpen() || job.commands.isEmpty()) {
+            return;
+        }
+        m_stage = Stage::Command;
+        // A line lost while the program ran would take no command: it is opened again first.
+        if (job.switchingOff && m_port.lineLost()) {
+            beginReopen();
+        }
+        return;
+    case Job::Kind::ByHand:
+        try {
+            m_port.write(job.commands.constFirst() + m_line.terminator);
+            m_observer.commandSent(job.commands.constFirst());
+        } catch (const PortError& error) {
+            fail(error.text());
+        }
+        return;
+    }
+}
+
+bool ReceiverExchange::tryOpen(bool whileMissingOnly)
+{
+    if (m_port.open(m_line.portName, m_line.baudRate) || m_waited >= DeviceWaitMs
+        || (whileMissingOnly && !m_port.deviceMissing())) {
+        return false;
+    }
+    m_waited += DeviceRetryMs;
+    return true;
+}
+
+void ReceiverExchange::beginReopen()
+{
+    m_reopened = true;
+    m_waited = 0;
+    // The same name finds the device again wherever it came back (a link under /dev/serial/by-id).
+    m_port.close();
+    m_stage = Stage::Reopening;
+}
+
+std::optional<int> ReceiverExchange::sendCommand()
+{
+    if (m_index >= m_job.commands.size()) {
+        m_stage = Stage::Idle;
+        return std::nullopt;
+    }
+    const QByteArray& command = m_job.commands.at(m_index);
+    try {
+        // The stored bytes go out unchanged, as the receiver was configured to expect them.
+        m_port.write(command + m_line.terminator);
+    } catch (const PortError& error) {
+        // A line that failed without telling is found out by its first write.
+        if (m_job.switchingOff && m_index == 0 && !m_reopened) {
+            beginReopen();
+        } else {
+            fail(error.text());
+        }
+        return std::nullopt;
+    }
+    m_observer.commandSent(command);
+    m_stage = Stage::Reply;
+    return PauseAfterCommandMs;
+}
+
+std::optional<int> ReceiverExchange::readReply()
+{
+    QByteArray reply;
+    try {
+        reply = m_port.read(ReplyBytes);
+    } catch (const PortError& error) {
+        fail(error.text());
+        return std::nullopt;
+    }
+    m_observer.replyRead(reply);
+    ++m_index;
+    m_stage = Stage::Command;
+    if (!isAnswered(reply)) {
+        return std::nullopt;
+    }
+    m_observer.answered(answeredText(m_job.switchingOff));
+    if (m_job.switchingOff) {
+        return PauseAfterSwitchedOffMs;
+    }
+    return std::nullopt;
+}
+
+QByteArray ReceiverExchange::readWaiting(int maxBytes)
+{
+    try {
+        return m_port.read(maxBytes);
+    } catch (const PortError& error) {
+        fail(error.text());
+        return QByteArray();
+    }
+}
+
+void ReceiverExchange::fail(const QString& error)
+{
+    // The line is gone: what was still to go out is dropped and the port closed, so the program
+    // goes on without it.
+    close();
+    m_observer.portFailed(portErrorText(m_line.portName, error));
+}

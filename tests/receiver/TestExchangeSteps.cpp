@@ -1,0 +1,208 @@
+#include <QTest>
+
+#include "receiver/ReceiverExchange.h"
+#include "receiver/ReceiverPort.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A port that does what a row says, and one trace of everything: the port's calls, what the exchange
+// tells and the pauses it asks for, in the order they happen.
+struct ScriptedPort final : ReceiverPort, ExchangeObserver
+{
+    bool open(const QString& name, int baudRate) override
+    {
+        trace.append(u"open %1 %2"_s.arg(name).arg(baudRate));
+        m_open = opensAt >= 0 && ++m_opens >= opensAt;
+        m_lost = false;
+        return m_open;
+    }
+    bool isOpen() const override { return m_open; }
+    QString openFailureReason() const override { return u"powód"_s; }
+    void write(const QByteArray& data) override
+    {
+        trace.append(u"write "_s + QString::fromLatin1(data.toPercentEncoding("$*,!")));
+        if (failingWrites.contains(++m_writes)) {
+            throw PortError(u"błąd zapisu"_s);
+        }
+    }
+    QByteArray read(int maxBytes) override
+    {
+        trace.append(u"read %1"_s.arg(maxBytes));
+        return replies.isEmpty() ? QByteArray() : replies.takeFirst();
+    }
+    void close() override
+    {
+        if (m_open) {
+            trace.append(u"close"_s);
+        }
+        m_open = false;
+    }
+    bool lineLost() const override { return m_lost; }
+    bool deviceMissing() const override { return missing; }
+
+    void opened() override { trace.append(u"opened"_s); }
+    void openFailed(const QString& text) override { trace.append(u"openFailed "_s + text); }
+    void answered(const QString& announcement) override { trace.append(u"answered "_s + announcement); }
+    void portFailed(const QString& text) override { trace.append(u"portFailed "_s + text); }
+
+    void loseLine() { m_lost = true; }
+
+    // The open that succeeds (1 = the first); -1: none does.
+    int opensAt = 1;
+    bool missing = false;
+    // Writes that throw, counted from 1.
+    QList<int> failingWrites;
+    QByteArrayList replies;
+    QStringList trace;
+
+private:
+    bool m_open = false;
+    bool m_lost = false;
+    int m_opens = 0;
+    int m_writes = 0;
+};
+
+// Runs the exchange to its end as the launcher does, each pause written into the trace.
+void runToEnd(ReceiverExchange& exchange, ScriptedPort& port)
+{
+    while (const auto pause = exchange.step()) {
+        port.trace.append(u"pause %1"_s.arg(*pause));
+    }
+}
+
+QStringList repeated(int times, const QStringList& steps)
+{
+    QStringList all;
+    for (int i = 0; i < times; ++i) {
+        all += steps;
+    }
+    return all;
+}
+
+const QString Opened = u"open P 4800"_s;
+const QString On = u"answered Odbiornik GPS został włączony."_s;
+const QString Off = u"answered Odbiornik GPS został wyłączony."_s;
+
+} // namespace
+
+class TestExchangeSteps final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void steps_data();
+    void steps();
+    void byHandWritesOnlyTheCommand();
+};
+
+void TestExchangeSteps::steps_data()
+{
+    QTest::addColumn<int>("opensAt");
+    QTest::addColumn<bool>("missing");
+    QTest::addColumn<bool>("lostBeforeList");
+    QTest::addColumn<bool>("switchingOff");
+    QTest::addColumn<QByteArrayList>("commands");
+    QTest::addColumn<QByteArrayList>("replies");
+    QTest::addColumn<QList<int>>("failingWrites");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList openedAtOnce {Opened, u"pause 50"_s, u"opened"_s};
+    QTest::newRow("switching on: each command, its pause, its reply; an answer announced")
+        << 1 << false << false << false << QByteArrayList {"A", "B"} << QByteArrayList {"", "$X,OK*00"} << QList<int>()
+        << openedAtOnce
+            + QStringList {
+                u"write A%0D"_s, u"pause 100"_s, u"read 255"_s, u"write B%0D"_s, u"pause 100"_s, u"read 255"_s, On};
+    QTest::newRow("switching off: an answered command is followed by the long pause")
+        << 1 << false << false << true << QByteArrayList {"A", "B"} << QByteArrayList {"OK", "ok"} << QList<int>()
+        << openedAtOnce
+            + QStringList {u"write A%0D"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s,
+                           Off,
+                           u"pause 5000"_s,
+                           u"write B%0D"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s};
+    QTest::newRow("a device that appears late is waited for")
+        << 3 << true << false << false << QByteArrayList() << QByteArrayList() << QList<int>()
+        << QStringList {Opened, u"pause 100"_s, Opened, u"pause 100"_s, Opened, u"pause 50"_s, u"opened"_s};
+    QTest::newRow("a device that never appears is waited for 3 s")
+        << -1 << true << false << false << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
+        << repeated(30, {Opened, u"pause 100"_s})
+            + QStringList {Opened, u"pause 50"_s, u"openFailed Nie udało się nawiązać połączenia na porcie P\npowód"_s};
+    QTest::newRow("a port that refuses is not tried again, and nothing is sent")
+        << -1 << false << false << false << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
+        << QStringList {Opened, u"pause 50"_s, u"openFailed Nie udało się nawiązać połączenia na porcie P\npowód"_s};
+    QTest::newRow("a port that fails mid-list ends the list and is closed")
+        << 1 << false << false << false << QByteArrayList {"A", "B", "C"} << QByteArrayList() << QList<int> {2}
+        << openedAtOnce
+            + QStringList {u"write A%0D"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s,
+                           u"write B%0D"_s,
+                           u"close"_s,
+                           u"portFailed Błąd portu P: błąd zapisu"_s};
+    QTest::newRow("switching off: a line lost meanwhile is opened again first")
+        << 1 << false << true << true << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
+        << openedAtOnce
+            + QStringList {u"close"_s, Opened, u"pause 50"_s, u"write A%0D"_s, u"pause 100"_s, u"read 255"_s};
+    QTest::newRow("switching off: a first write that fails opens the line again, once")
+        << 1 << false << false << true << QByteArrayList {"A"} << QByteArrayList() << QList<int> {1, 2}
+        << openedAtOnce
+            + QStringList {u"write A%0D"_s,
+                           u"close"_s,
+                           Opened,
+                           u"pause 50"_s,
+                           u"write A%0D"_s,
+                           u"close"_s,
+                           u"portFailed Błąd portu P: błąd zapisu"_s};
+    QTest::newRow("switching on: a first write that fails is a port error")
+        << 1 << false << false << false << QByteArrayList {"A"} << QByteArrayList() << QList<int> {1}
+        << openedAtOnce + QStringList {u"write A%0D"_s, u"close"_s, u"portFailed Błąd portu P: błąd zapisu"_s};
+}
+
+void TestExchangeSteps::steps()
+{
+    QFETCH(int, opensAt);
+    QFETCH(bool, missing);
+    QFETCH(bool, lostBeforeList);
+    QFETCH(bool, switchingOff);
+    QFETCH(QByteArrayList, commands);
+    QFETCH(QByteArrayList, replies);
+    QFETCH(QList<int>, failingWrites);
+    QFETCH(QStringList, expected);
+
+    ScriptedPort port;
+    port.opensAt = opensAt;
+    port.missing = missing;
+    port.replies = replies;
+    port.failingWrites = failingWrites;
+    ReceiverExchange exchange(port, port);
+    exchange.open({u"P"_s, 4800, "\r"});
+    runToEnd(exchange, port);
+    if (lostBeforeList) {
+        port.loseLine();
+    }
+    exchange.sendList(switchingOff, commands);
+    runToEnd(exchange, port);
+
+    QCOMPARE(port.trace, expected);
+    QVERIFY(exchange.isDone());
+}
+
+void TestExchangeSteps::byHandWritesOnlyTheCommand()
+{
+    ScriptedPort port;
+    ReceiverExchange exchange(port, port);
+    exchange.open({u"P"_s, 4800, "\r\n"});
+    runToEnd(exchange, port);
+    port.trace.clear();
+    exchange.sendByHand("$PMTK000*32");
+    runToEnd(exchange, port);
+    QCOMPARE(port.trace, QStringList {u"write $PMTK000*32%0D%0A"_s});
+}
+
+QTEST_GUILESS_MAIN(TestExchangeSteps)
+#include "TestExchangeSteps.moc"
