@@ -32,7 +32,7 @@ start_program() {
 # The largest shown window of the program with the title, on stdout.
 shown_window() {
     local id width best= area=0
-    for id in $(xdotool search --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null); do
+    for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$id")"
         if ((WIDTH * HEIGHT > area)); then
             best=$id
