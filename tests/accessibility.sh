@@ -2,9 +2,10 @@
 # One window of either program on a private X server under openbox, read through the accessibility
 # bus as a screen reader reads it: every control a user acts on has a name that says what it is
 # for, a sign such as "+" has a description, and so does every control that Tab reaches, in order.
-# usage: accessibility.sh WINDOW CONFIGURATOR LAUNCHER [SCREENSHOT_FOLDER]
+# usage: accessibility.sh WINDOW CONFIGURATOR LAUNCHER RUN_PTY_RECEIVER [SCREENSHOT_FOLDER]
 #   configurator:   the configurator's window, every list and switch on and filled.
 #   program-dialog: its program dialog, opened with the list's "+".
+#   receiver-check: its receiver check, on a pseudo-terminal receiver.
 #   chooser:        the launcher's chooser with three programs.
 #   trayless:       the launcher's own window where no notification area is, while it watches.
 set -euo pipefail
@@ -12,7 +13,8 @@ source "$(dirname "$0")/support/desktop.sh"
 window=$1
 configurator=$2
 launcher=$3
-shots=${4:-}
+run_pty=$4
+shots=${5:-}
 
 app="$desktop_work/app"
 mkdir "$app"
@@ -68,6 +70,20 @@ configurator | program-dialog)
         xdotool mousemove --window "$main" 382 176 click 1 # ApplicationAdd
         check 'Wybierz aplikację'
     fi
+    ;;
+receiver-check)
+    mkdir "$desktop_work/receiver"
+    "$run_pty" "$desktop_work/receiver" >"$desktop_work/receiver.log" 2>&1 &
+    desktop_started+=($!)
+    await "the receiver did not start" test -s "$desktop_work/receiver/port"
+    crlf "[Settings]" "RS232Connect=1" "RS232Port=$(cat "$desktop_work/receiver/port")" "CR=1" "LF=1" \
+        "SendBefore=1" "[SendBefore]" "Count=1" 'Command[0]=$PMTK101' >"$app/Trovenix.ini"
+    start_program "$configurator"
+    await "the configurator's window did not appear" has_window 'Trovenix - Konfigurator'
+    main=$(shown_window 'Trovenix - Konfigurator')
+    xdotool windowactivate --sync "$main"
+    xdotool mousemove --window "$main" 310 283 click 1 # CheckReceiver
+    check 'Sprawdzanie odbiornika GPS'
     ;;
 chooser)
     crlf "[Settings]" "StartApplication=1" "[Application]" "Count=3" "Name[0]=Nawigacja" "Path[0]=/bin/true" \

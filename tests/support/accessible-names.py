@@ -16,7 +16,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 R = Atspi.Role
 CONTROLS = {
@@ -111,7 +111,7 @@ def find_window(pid, title):
                     if window.get_name() == title and has(window, Atspi.StateType.SHOWING) \
                             and any(True for _ in controls(window)):
                         return window
-            except gi.repository.GLib.Error:
+            except GLib.Error:
                 pass
         if time.monotonic() > deadline:
             sys.exit(f"FAIL: no window {title!r} of process {pid} on the accessibility bus")
