@@ -57,9 +57,11 @@ check() {
 
 case $window in
 configurator | program-dialog)
-    crlf "[Settings]" "RS232Connect=1" "RS232BaudRate=4800" "SendBefore=1" "StartApplication=1" "SendAfter=1" \
-        "[SendBefore]" "Count=1" "Command[0]=AT+ON" "[Application]" "Count=1" "Name[0]=Mapa" "Path[0]=/bin/true" \
-        "Parameters[0]=" "[SendAfter]" "Count=1" "Command[0]=AT+OFF" >"$app/Trovenix.ini"
+    # A stored port the system does not list is kept and shown: the port list shows an item.
+    crlf "[Settings]" "RS232Connect=1" "RS232Port=/dev/ttyUSB7" "RS232BaudRate=4800" "SendBefore=1" \
+        "StartApplication=1" "SendAfter=1" "[SendBefore]" "Count=1" "Command[0]=AT+ON" "[Application]" "Count=1" \
+        "Name[0]=Mapa" "Path[0]=/bin/true" "Parameters[0]=" "[SendAfter]" "Count=1" "Command[0]=AT+OFF" \
+        >"$app/Trovenix.ini"
     start_program "$configurator"
     if [[ $window == configurator ]]; then
         check 'Trovenix - Konfigurator'

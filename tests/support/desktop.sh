@@ -87,5 +87,6 @@ start_accessibility_bus() {
 # check_accessible_names PID TITLE [--tab-walk]: the window TITLE of the program PID read through
 # the accessibility bus; fails on a control a screen reader cannot name (accessible-names.py).
 check_accessible_names() {
-    /usr/bin/python3 "$desktop_support/accessible-names.py" "$@" || fail "'$2' has controls a screen reader cannot tell apart or name"
+    /usr/bin/python3 "$desktop_support/accessible-names.py" "$@" ||
+        fail "'$2' has controls a screen reader cannot name or tell apart"
 }
