@@ -33,7 +33,7 @@ start_program() {
 }
 # The largest shown window of the program with the title, on stdout.
 shown_window() {
-    local id width best= area=0
+    local id best= area=0
     for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null); do
         eval "$(xdotool getwindowgeometry --shell "$id")"
         if ((WIDTH * HEIGHT > area)); then
@@ -49,7 +49,7 @@ check() {
     await "no window '$1'" has_window "$1"
     local id
     id=$(shown_window "$1")
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id"
+    xdotool windowactivate --sync "$id"
     sleep 0.5
     [[ -z $shots ]] || import -window root "$shots/accessibility-$window.png"
     check_accessible_names "$program_pid" "$1" --tab-walk
