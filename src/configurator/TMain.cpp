@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -74,6 +75,14 @@ TMain::TMain(Prompts& prompts,
         prompts,
         this);
     ui->ApplicationList->setColumns({u"Nazwa"_s, u"Ścieżka"_s, u"Parametry"_s}, true);
+
+    // A screen reader on Linux names a list box after its shown item and learns what the box is for
+    // only from a label whose buddy it is; the check box before the port list has no room for one
+    // beside it, so the label is there for the screen reader alone.
+    auto* portLabel = new QLabel(u"Port COM:"_s, this);
+    portLabel->setObjectName(u"PortLabel"_s);
+    portLabel->setBuddy(ui->Port);
+    portLabel->hide();
 
     // The port list is built once; the port the launcher opens by default is preselected when the
     // system has it.

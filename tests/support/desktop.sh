@@ -5,6 +5,7 @@
 # seconds a poll waits (20 unless the check sets it).
 
 desktop_work=$(mktemp -d)
+desktop_support=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 desktop_started=()
 
 desktop_finish() {
@@ -66,4 +67,26 @@ start_window_manager() {
 start_tray() {
     trayer "$@" >"$desktop_work/trayer.log" 2>&1 &
     desktop_started+=($!)
+}
+
+# start_accessibility_bus: a session bus of the check's own with the accessibility bus (AT-SPI) on
+# it, switched on as a screen reader switches it on; a program started afterwards shows its windows
+# there. Both buses end with the session bus.
+start_accessibility_bus() {
+    mkdir -m 700 "$desktop_work/runtime"
+    export XDG_RUNTIME_DIR="$desktop_work/runtime"
+    dbus-daemon --session --nofork --print-address=3 3>"$desktop_work/bus" >"$desktop_work/bus.log" 2>&1 &
+    desktop_started+=($!)
+    await "the session bus did not start" test -s "$desktop_work/bus"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$desktop_work/bus")
+    export DBUS_SESSION_BUS_ADDRESS
+    await "the accessibility bus did not start" dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.freedesktop.DBus.Properties.Set string:org.a11y.Status string:IsEnabled variant:boolean:true
+}
+
+# check_accessible_names PID TITLE [--tab-walk]: the window TITLE of the program PID read through
+# the accessibility bus; fails on a control a screen reader cannot name (accessible-names.py).
+check_accessible_names() {
+    /usr/bin/python3 "$desktop_support/accessible-names.py" "$@" ||
+        fail "'$2' has controls a screen reader cannot name or tell apart"
 }
