@@ -9,9 +9,9 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-#include "configurator/SentenceChecksum.h"
 #include "configurator/SingleLine.h"
 #include "receiver/ReceiverExchange.h"
+#include "receiver/SentenceChecksum.h"
 #include "settings/TextCodec.h"
 #include "widgets/WindowFont.h"
 

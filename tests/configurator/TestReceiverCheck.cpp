@@ -4,7 +4,6 @@
 #include <QTableWidget>
 
 #include "configurator/ConfiguratorFixture.h"
-#include "configurator/SentenceChecksum.h"
 #include "configurator/TReceiverCheck.h"
 #include "support/PtyReceiver.h"
 
@@ -23,8 +22,6 @@ private slots:
     void showsAnAdapterPulledOut_data();
     void showsAnAdapterPulledOut();
     void keepsAFloodBounded();
-    void judgesSentenceChecksums_data();
-    void judgesSentenceChecksums();
 };
 
 namespace {
@@ -243,33 +240,6 @@ void TestReceiverCheck::keepsAFloodBounded()
     QVERIFY(c.log().contains(u"pominięto wierszy"_s));
     QTest::mouseClick(c.closeButton(), Qt::LeftButton);
     c.verifyClosedCleanly();
-}
-
-void TestReceiverCheck::judgesSentenceChecksums_data()
-{
-    using State = Configurator::SentenceChecksum::State;
-    QTest::addColumn<QByteArray>("text");
-    QTest::addColumn<State>("state");
-    QTest::addColumn<QByteArray>("expected");
-
-    QTest::newRow("good") << QByteArray("$PMTK101*32") << State::Good << QByteArray("32");
-    QTest::newRow("good, lower case") << QByteArray("$GPGGA,1*4b") << State::Good << QByteArray("4B");
-    QTest::newRow("leading zero") << QByteArray("$AB*") << State::Missing << QByteArray("03");
-    QTest::newRow("one digit") << QByteArray("$PMTK101*3") << State::Missing << QByteArray("32");
-    QTest::newRow("no star") << QByteArray("$PMTK101") << State::Missing << QByteArray("32");
-    QTest::newRow("wrong") << QByteArray("$PMTK101*23") << State::Wrong << QByteArray("32");
-    QTest::newRow("only the dollar") << QByteArray("$") << State::Missing << QByteArray("00");
-    QTest::newRow("no sentence") << QByteArray("AT+CGPS=1*32") << State::NotASentence << QByteArray();
-}
-
-void TestReceiverCheck::judgesSentenceChecksums()
-{
-    QFETCH(QByteArray, text);
-    QFETCH(Configurator::SentenceChecksum::State, state);
-    QFETCH(QByteArray, expected);
-    const Configurator::SentenceChecksum sum = Configurator::checkSentence(text);
-    QCOMPARE(sum.state, state);
-    QCOMPARE(sum.expected, expected);
 }
 
 QTEST_MAIN(TestReceiverCheck)

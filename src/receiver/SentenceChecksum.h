@@ -2,8 +2,6 @@
 
 #include <QByteArray>
 
-namespace Configurator {
-
 // The checksum of a sentence that begins with "$": the two hexadecimal digits after "*" are the
 // exclusive-or of every character between "$" and "*".
 struct SentenceChecksum
@@ -23,4 +21,6 @@ struct SentenceChecksum
 
 SentenceChecksum checkSentence(const QByteArray& text);
 
-} // namespace Configurator
+// The sentence ending in the "*hh" that checkSentence expects of it: wrong digits replaced, missing
+// ones added in place of whatever followed the first "*". Any other text comes back unchanged.
+QByteArray withCorrectChecksum(const QByteArray& text);

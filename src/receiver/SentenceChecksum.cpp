@@ -1,6 +1,4 @@
-#include "configurator/SentenceChecksum.h"
-
-namespace Configurator {
+#include "receiver/SentenceChecksum.h"
 
 namespace {
 
@@ -43,4 +41,18 @@ SentenceChecksum checkSentence(const QByteArray& text)
     return result;
 }
 
-} // namespace Configurator
+QByteArray withCorrectChecksum(const QByteArray& text)
+{
+    const SentenceChecksum sum = checkSentence(text);
+    switch (sum.state) {
+    case SentenceChecksum::State::NotASentence:
+    case SentenceChecksum::State::Good:
+        return text;
+    case SentenceChecksum::State::Wrong:
+        return text.left(text.size() - 2) + sum.expected;
+    case SentenceChecksum::State::Missing:
+        break;
+    }
+    const qsizetype cut = text.indexOf('*');
+    return (cut < 0 ? text : text.left(cut)) + '*' + sum.expected;
+}

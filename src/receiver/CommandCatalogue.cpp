@@ -1,0 +1,74 @@
+#include "receiver/CommandCatalogue.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include "receiver/CommandForm.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString BuiltInPath = u":/receiver/receiver-commands.json"_s;
+
+// A command goes into a stored line as it is: printable ASCII only, so no code page changes it and
+// no line break ends it.
+bool storable(const QByteArray& command)
+{
+    return !command.isEmpty()
+        && std::all_of(command.cbegin(), command.cend(), [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+std::optional<CatalogueEntry> entryOf(const QJsonObject& object)
+{
+    const QStringList keys = {u"family"_s, u"title"_s, u"list"_s, u"command"_s, u"description"_s, u"source"_s};
+    for (const QString& key : keys) {
+        if (!object.value(key).isString() || object.value(key).toString().trimmed().isEmpty()) {
+            return std::nullopt;
+        }
+    }
+    const QString list = object.value(u"list"_s).toString();
+    if (list != u"SendBefore"_s && list != u"SendAfter"_s) {
+        return std::nullopt;
+    }
+    CatalogueEntry entry;
+    entry.family = object.value(u"family"_s).toString();
+    entry.title = object.value(u"title"_s).toString();
+    entry.switchingOff = list == u"SendAfter"_s;
+    entry.command = object.value(u"command"_s).toString().toUtf8();
+    entry.description = object.value(u"description"_s).toString();
+    entry.source = object.value(u"source"_s).toString();
+    if (!storable(entry.command) || parseCommand(entry.command).kind == ReceiverCommand::Kind::Invalid) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+} // namespace
+
+QList<CatalogueEntry> loadCatalogue(const QByteArray& json)
+{
+    const QJsonArray commands = QJsonDocument::fromJson(json).object().value(u"commands"_s).toArray();
+    QList<CatalogueEntry> entries;
+    for (const QJsonValue& value : commands) {
+        if (const std::optional<CatalogueEntry> entry = entryOf(value.toObject())) {
+            entries.append(*entry);
+        }
+    }
+    return entries;
+}
+
+QList<CatalogueEntry> builtInCatalogue()
+{
+    QFile file(BuiltInPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return loadCatalogue(file.readAll());
+}

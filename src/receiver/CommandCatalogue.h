@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// A known command of a receiver family, offered for a command list.
+struct CatalogueEntry
+{
+    QString family; // "u-blox", "MediaTek", …
+    QString title;
+    bool switchingOff = false; // for the list sent after the program ends, else for the one before
+    QByteArray command; // as it is stored, in any of the forms parseCommand reads
+    QString description; // what it does and how the receiver wakes again
+    QString source; // the maker's document and section it comes from
+};
+
+// The catalogue's entries in the order the data gives them. An entry that lacks a field, names no
+// known list or holds a command that cannot be sent as stored is left out; data that is no catalogue
+// gives none.
+QList<CatalogueEntry> loadCatalogue(const QByteArray& json);
+
+// The catalogue compiled into the program.
+QList<CatalogueEntry> builtInCatalogue();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// One stored command as it goes to the receiver. The stored text stays as written whatever it reads
+// as; only what is sent follows from it.
+//
+//   !HEX b5 62 06      those bytes; blanks (space, tab) between bytes are optional
+//   !UBX 06 04 00 00 08 00
+//   !UBX CFG-RST 00 00 08 00
+//                      a whole UBX frame of class, id and payload: sync bytes, length and checksum
+//                      added; a u-blox message name may stand for class and id
+//   !WAIT 500          a pause in milliseconds, 0 to 60000: nothing written, nothing read
+//
+// The keyword counts in any letter case when a space follows it; anything else, also "!HEX" alone,
+// a keyword followed by a tab, or other text beginning with "!", is text.
+struct ReceiverCommand
+{
+    enum class Kind {
+        Text, // sent as stored, followed by the line ending
+        Bytes, // sent as they are, no line ending
+        Wait,
+        Invalid, // nothing of it is sent
+    };
+    Kind kind = Kind::Text;
+    // Text: the stored text unchanged; Bytes: exactly what goes out.
+    QByteArray bytes;
+    int waitMs = 0;
+    // Invalid: what is wrong, in a few words a user understands.
+    QString problem;
+};
+
+constexpr int MaxWaitMs = 60000;
+constexpr int MaxUbxPayload = 65535;
+
+ReceiverCommand parseCommand(const QByteArray& stored);
+
+// What the user is told of a command that cannot be read: the list named as the configurator's
+// window names it, the command's number counted from 1, and the problem.
+QString commandProblemText(bool switchingOff, int number, const QString& problem);
+
+// B5 62, class, id, the payload's length little-endian, the payload and the 8-bit Fletcher checksum
+// over class to payload. The payload holds at most MaxUbxPayload bytes.
+QByteArray ubxFrame(quint8 messageClass, quint8 id, const QByteArray& payload);
