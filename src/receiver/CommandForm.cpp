@@ -242,13 +242,6 @@ QByteArray ubxFrame(quint8 messageClass, quint8 id, const QByteArray& payload)
     frame += static_cast<char>(payload.size() & 0xFF);
     frame += static_cast<char>((payload.size() >> 8) & 0xFF);
     frame += payload;
-    quint8 a = 0;
-    quint8 b = 0;
-    for (qsizetype i = 2; i < frame.size(); ++i) {
-        a += static_cast<quint8>(frame.at(i));
-        b += a;
-    }
-    frame += static_cast<char>(a);
-    frame += static_cast<char>(b);
+    frame += UbxMessages::checksum(frame.sliced(2));
     return frame;
 }

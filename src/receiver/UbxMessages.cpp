@@ -1,38 +1,95 @@
 #include "receiver/UbxMessages.h"
 
-#include <algorithm>
 #include <iterator>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
-struct NamedMessage
+struct Message
 {
+    quint8 messageClass;
+    quint8 messageId;
     const char* name;
-    UbxMessageId message;
 };
 
-// Each class and id as the u-blox ZED-F9P Interface Description (UBX-18010854 R04) gives it, by
-// section.
-constexpr NamedMessage Messages[] = {
-    {"ACK-NAK", {0x05, 0x00}}, // 5.8.2 UBX-ACK-NAK
-    {"ACK-ACK", {0x05, 0x01}}, // 5.8.1 UBX-ACK-ACK
-    {"CFG-RST", {0x06, 0x04}}, // 5.9.21 UBX-CFG-RST
-    {"RXM-PMREQ", {0x02, 0x41}}, // 5.15.2 UBX-RXM-PMREQ
+// Each class and id as the maker's protocol document gives it:
+//   [F9]   u-blox ZED-F9P Interface Description UBX-18010854 R04 (protocol 27), section named.
+//   [FV25] FV-25 GPS receiver user manual (a u-blox ANTARIS receiver), UBX protocol chapter, page named.
+constexpr Message Messages[] = {
+    {0x01, 0x03, "NAV-STATUS"}, // [F9] 5.14.16; [FV25] p. 117
+    {0x01, 0x04, "NAV-DOP"}, // [F9] 5.14.2
+    {0x01, 0x06, "NAV-SOL"}, // [FV25] p. 118
+    {0x01, 0x07, "NAV-PVT"}, // [F9] 5.14.11
+    {0x01, 0x20, "NAV-TIMEGPS"}, // [FV25] p. 121
+    {0x01, 0x21, "NAV-TIMEUTC"}, // [FV25] p. 122
+    {0x01, 0x22, "NAV-CLOCK"}, // [F9] 5.14.1
+    {0x01, 0x32, "NAV-SBAS"}, // [FV25] p. 126
+    {0x02, 0x41, "RXM-PMREQ"}, // [F9] 5.15.2
+    {0x05, 0x00, "ACK-NAK"}, // [F9] 5.8.2
+    {0x05, 0x01, "ACK-ACK"}, // [F9] 5.8.1
+    {0x06, 0x04, "CFG-RST"}, // [F9] 5.9.21
+    {0x06, 0x71, "CFG-TMODE3"}, // [F9] 5.9.22
+    {0x0D, 0x02, "TIM-TM"}, // [FV25] p. 136
+    {0x13, 0x60, "MGA-ACK"}, // [F9] 5.12.1
 };
 
 constexpr QByteArrayView Prefix = "UBX-";
 
+const Message* find(quint8 messageClass, quint8 messageId)
+{
+    for (const Message& message : Messages) {
+        if (message.messageClass == messageClass && message.messageId == messageId) {
+            return &message;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+namespace UbxMessages {
+
+QByteArray checksum(const QByteArray& classToPayload)
+{
+    quint8 a = 0;
+    quint8 b = 0;
+    for (const char c : classToPayload) {
+        a = quint8(a + quint8(c));
+        b = quint8(b + a);
+    }
+    QByteArray sum(2, '\0');
+    sum[0] = char(a);
+    sum[1] = char(b);
+    return sum;
+}
+
+QString name(quint8 messageClass, quint8 messageId)
+{
+    const Message* message = find(messageClass, messageId);
+    return message ? QString::fromLatin1(message->name) : QString();
+}
+
+QString nameOrNumbers(quint8 messageClass, quint8 messageId)
+{
+    const QString known = name(messageClass, messageId);
+    if (!known.isEmpty()) {
+        return known;
+    }
+    return u"%1 %2"_s.arg(messageClass, 2, 16, QLatin1Char('0')).arg(messageId, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace UbxMessages
 
 std::optional<UbxMessageId> ubxMessageId(QByteArrayView name)
 {
     if (name.size() > Prefix.size() && qstrnicmp(name.data(), Prefix.size(), Prefix.data(), Prefix.size()) == 0) {
         name = name.sliced(Prefix.size());
     }
-    for (const NamedMessage& known : Messages) {
+    for (const Message& known : Messages) {
         const QByteArrayView knownName(known.name);
         if (qstrnicmp(name.data(), name.size(), knownName.data(), knownName.size()) == 0) {
-            return known.message;
+            return UbxMessageId {known.messageClass, known.messageId};
         }
     }
     return std::nullopt;
@@ -40,7 +97,6 @@ std::optional<UbxMessageId> ubxMessageId(QByteArrayView name)
 
 QByteArray ubxMessageName(UbxMessageId message)
 {
-    const auto* found = std::find_if(
-        std::begin(Messages), std::end(Messages), [&](const NamedMessage& known) { return known.message == message; });
-    return found == std::end(Messages) ? QByteArray() : QByteArray(found->name);
+    const Message* known = find(message.messageClass, message.id);
+    return known ? QByteArray(known->name) : QByteArray();
 }

@@ -1,0 +1,78 @@
+#include "receiver/NmeaSentence.h"
+
+namespace NmeaSentence {
+
+namespace {
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+bool hasChecksumDigits(const QByteArray& line)
+{
+    const qsizetype star = line.size() - 3;
+    return star >= 1 && line.at(star) == '*' && hexValue(line.at(star + 1)) >= 0 && hexValue(line.at(star + 2)) >= 0;
+}
+
+// Proprietary addresses begin with "P" (NMEA 0183's rule); every other address is a talker's two
+// letters and the sentence type.
+bool isProprietary(const QByteArray& address)
+{
+    return address.startsWith('P');
+}
+
+} // namespace
+
+ReceiverPacket::Checksum checksumOf(const QByteArray& line)
+{
+    if (!line.startsWith('$')) {
+        return ReceiverPacket::Checksum::NotASentence;
+    }
+    if (!hasChecksumDigits(line)) {
+        return ReceiverPacket::Checksum::Missing;
+    }
+    const qsizetype star = line.size() - 3;
+    quint8 sum = 0;
+    for (qsizetype i = 1; i < star; ++i) {
+        sum ^= quint8(line.at(i));
+    }
+    const int found = hexValue(line.at(star + 1)) * 16 + hexValue(line.at(star + 2));
+    return found == sum ? ReceiverPacket::Checksum::Good : ReceiverPacket::Checksum::Wrong;
+}
+
+QByteArrayList fields(const QByteArray& sentence)
+{
+    QByteArray body = sentence.startsWith('$') ? sentence.mid(1) : sentence;
+    if (hasChecksumDigits(sentence)) {
+        body.chop(3);
+    }
+    return body.split(',');
+}
+
+QByteArray type(const QByteArray& address)
+{
+    if (isProprietary(address) || address.size() != 5) {
+        return address;
+    }
+    return address.right(3);
+}
+
+QByteArray talker(const QByteArray& address)
+{
+    if (isProprietary(address) || address.size() != 5) {
+        return {};
+    }
+    return address.left(2);
+}
+
+} // namespace NmeaSentence
