@@ -230,11 +230,11 @@ bool windowsLockSettings(const std::wstring& path, int timeoutMs, std::intptr_t&
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     FileHandle file(CreateFileW(
         (path + L".lock").c_str(), GENERIC_READ, share, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (!file.isValid()) {
+    if (!file.isValid() && GetLastError() == ERROR_ACCESS_DENIED) {
         file.reset(CreateFileW(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING, 0, nullptr));
     }
     if (!file.isValid()) {
-        return true;
+        return true; // nothing can be written there either; the write reports that
     }
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(std::max(timeoutMs, 0));
     OVERLAPPED range {};
