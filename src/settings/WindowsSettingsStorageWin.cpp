@@ -100,14 +100,14 @@ bool writeInPlace(const std::wstring& path, std::string_view bytes)
     if (!file.isValid() || GetFileType(file.get()) != FILE_TYPE_DISK) {
         return false;
     }
-    LARGE_INTEGER size;
-    size.QuadPart = static_cast<LONGLONG>(bytes.size());
-    LARGE_INTEGER start {};
-    bool ok = GetFileSizeEx(file.get(), &start);
-    if (ok && size.QuadPart > start.QuadPart) {
-        ok = SetFilePointerEx(file.get(), size, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
+    LARGE_INTEGER newSize;
+    newSize.QuadPart = static_cast<LONGLONG>(bytes.size());
+    LARGE_INTEGER oldSize {};
+    bool ok = GetFileSizeEx(file.get(), &oldSize);
+    if (ok && newSize.QuadPart > oldSize.QuadPart) {
+        ok = SetFilePointerEx(file.get(), newSize, nullptr, FILE_BEGIN) && SetEndOfFile(file.get());
     }
-    start.QuadPart = 0;
+    const LARGE_INTEGER start {};
     ok = ok && SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN) && writeAll(file.get(), bytes);
     ok = ok && SetEndOfFile(file.get()) && FlushFileBuffers(file.get());
     return file.close() && ok;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -127,15 +128,6 @@ const std::wstring& signalFile()
     return path;
 }
 
-struct Helper
-{
-    HANDLE process = nullptr;
-    DWORD pid = 0;
-};
-
-// Starts this program as a helper and waits until it says that it has done its first step.
-Helper startHelper(const std::wstring& arguments, const std::string& what);
-
 // A fresh, empty folder beside this program.
 std::wstring freshFolder(const std::wstring& name)
 {
@@ -149,6 +141,13 @@ std::wstring freshFolder(const std::wstring& name)
     return folder;
 }
 
+struct Helper
+{
+    HANDLE process = nullptr;
+    DWORD pid = 0;
+};
+
+// Starts this program as a helper and waits until it says that it has done its first step.
 Helper startHelper(const std::wstring& arguments, const std::string& what)
 {
     DeleteFileW(signalFile().c_str());
