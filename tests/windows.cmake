@@ -4,7 +4,13 @@
 add_test(NAME TestWindowsSystem
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run-under-wine.sh ${CMAKE_SOURCE_DIR}
             ${CMAKE_CURRENT_BINARY_DIR}/windows ${TROVENIX_WERROR})
-set_tests_properties(TestWindowsSystem PROPERTIES TIMEOUT 600)
+# The settings file's storage on Windows (the lock, the replacement an open handle delays, the
+# in-place write) the same way, in the same Wine prefix. The two take turns: each ends the prefix's
+# Wine server when it is done.
+add_test(NAME TestWindowsSettings
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows/run-under-wine.sh ${CMAKE_SOURCE_DIR}
+            ${CMAKE_CURRENT_BINARY_DIR}/windows ${TROVENIX_WERROR} TestWindowsSettings)
+set_tests_properties(TestWindowsSystem TestWindowsSettings PROPERTIES TIMEOUT 600 RESOURCE_LOCK windows-wine-prefix)
 
 # The Windows release: scripts/build-windows makes the zip, and both programs run from it under
 # Wine on a private X server. Skipped, loudly, only when the Qt for Windows archive is missing.

@@ -1,8 +1,22 @@
 #include "settings/SettingsStorage.h"
 
+#include <string>
+#include <string_view>
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+
+#include "settings/WindowsSettingsStorage.h"
+
+namespace {
+
+std::wstring nativePath(const QString& path)
+{
+    return QDir::toNativeSeparators(path).toStdWString();
+}
+
+} // namespace
 
 namespace SettingsStorage {
 
@@ -24,23 +38,35 @@ ReadResult readAll(const QString& path, QByteArray& bytes)
     return file.error() == QFileDevice::NoError ? ReadResult::Read : ReadResult::Unreadable;
 }
 
-// QSaveFile writes beside the file, flushes it to the disk and renames it over the original; it
-// refuses a read-only file.
 bool replace(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    return windowsReplaceSettings(nativePath(path), std::string_view(bytes.constData(), std::size_t(bytes.size())));
 }
 
-// QSaveFile removes its own temporary file on every failure it sees.
-void removeStaleTemporaries(const QString&) { }
-
-// Not yet taken on Windows: the lock is always had.
-bool Lock::acquire(const QString&, int)
+void removeStaleTemporaries(const QString& path)
 {
+    windowsRemoveStaleSettingsTemporaries(nativePath(path));
+}
+
+bool Lock::acquire(const QString& path, int timeoutMs)
+{
+    release();
+    std::intptr_t handle = 0;
+    if (!windowsLockSettings(nativePath(path), timeoutMs, handle)) {
+        return false;
+    }
+    if (handle != 0) {
+        m_handle = handle;
+    }
     return true;
 }
 
-void Lock::release() { }
+void Lock::release()
+{
+    if (m_handle >= 0) {
+        windowsUnlockSettings(m_handle);
+        m_handle = -1;
+    }
+}
 
 } // namespace SettingsStorage
