@@ -27,6 +27,7 @@ public:
     void commandSent(const QByteArray& command) override { emit m_check.commandSent(command); }
     void replyRead(const QByteArray& reply) override { m_check.takeIn(reply); }
     void answered(const QString& announcement) override { emit m_check.answered(announcement); }
+    void commandRefused(const QString& text) override { emit m_check.commandRefused(text); }
     void portFailed(const QString& text) override
     {
         // The window stays with what was seen; closing it then only ends.

@@ -53,6 +53,8 @@ signals:
     // The receiver answered a command of a list: the launcher's announcement.
     void answered(const QString& announcement);
     void portFailed(const QString& text);
+    // A stored or typed command that cannot be read was skipped: why.
+    void commandRefused(const QString& text);
     void stageChanged(ReceiverCheck::Stage stage);
     // The port is closed and nothing is left running.
     void ended();

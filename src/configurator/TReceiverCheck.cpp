@@ -119,6 +119,8 @@ TReceiverCheck::TReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QWidge
     connect(m_check, &ReceiverCheck::stageChanged, this, &TReceiverCheck::showStage);
     connect(m_check, &ReceiverCheck::openFailed, this, [this](const QString& text) { log(u"!"_s, text, Red, true); });
     connect(m_check, &ReceiverCheck::portFailed, this, [this](const QString& text) { log(u"!"_s, text, Red, true); });
+    connect(
+        m_check, &ReceiverCheck::commandRefused, this, [this](const QString& text) { log(u"?"_s, text, Brown, true); });
     connect(m_check, &ReceiverCheck::opened, this, [this] { log(u"·"_s, u"Port otwarty."_s); });
     connect(m_check, &ReceiverCheck::commandSent, this, [this](const QByteArray& command) {
         log(u"→"_s, readable(command), QString(), true);

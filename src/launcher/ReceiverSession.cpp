@@ -76,6 +76,11 @@ void ReceiverSession::answered(const QString& announcement)
     showBalloon(announcement, false);
 }
 
+void ReceiverSession::commandRefused(const QString& text)
+{
+    showBalloon(text, true);
+}
+
 void ReceiverSession::portFailed(const QString& text)
 {
     showBalloon(text, true);

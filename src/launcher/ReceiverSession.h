@@ -40,6 +40,7 @@ private:
     void run();
     void openFailed(const QString& text) override;
     void answered(const QString& announcement) override;
+    void commandRefused(const QString& text) override;
     void portFailed(const QString& text) override;
     void showBalloon(const QString& text, bool warning);
 

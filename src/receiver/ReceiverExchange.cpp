@@ -1,5 +1,6 @@
 #include "receiver/ReceiverExchange.h"
 
+#include "receiver/CommandForm.h"
 #include "receiver/ReceiverPort.h"
 
 using namespace Qt::StringLiterals;
@@ -142,6 +143,7 @@ void ReceiverExchange::begin(const Job& job)
     m_index = 0;
     m_waited = 0;
     m_reopened = false;
+    m_written = false;
     switch (job.kind) {
     case Job::Kind::Open:
         m_stage = Stage::Opening;
@@ -157,14 +159,24 @@ void ReceiverExchange::begin(const Job& job)
             beginReopen();
         }
         return;
-    case Job::Kind::ByHand:
+    case Job::Kind::ByHand: {
+        const QByteArray& command = job.commands.constFirst();
+        const ReceiverCommand form = parseCommand(command);
+        if (form.kind == ReceiverCommand::Kind::Invalid) {
+            m_observer.commandRefused(u"Polecenie jest pomijane: %1."_s.arg(form.problem));
+            return;
+        }
         try {
-            m_port.write(job.commands.constFirst() + m_line.terminator);
-            m_observer.commandSent(job.commands.constFirst());
+            // A pause typed by hand has nothing to wait for: nothing goes out.
+            if (form.kind != ReceiverCommand::Kind::Wait) {
+                m_port.write(*wireBytes(command, form, 1));
+            }
+            m_observer.commandSent(command);
         } catch (const PortError& error) {
             fail(error.text());
         }
         return;
+    }
     }
 }
 
@@ -194,18 +206,29 @@ std::optional<int> ReceiverExchange::sendCommand()
         return std::nullopt;
     }
     const QByteArray& command = m_job.commands.at(m_index);
+    const ReceiverCommand form = parseCommand(command);
+    if (form.kind == ReceiverCommand::Kind::Wait) {
+        // Nothing is written and nothing read: the pause alone.
+        ++m_index;
+        return form.waitMs;
+    }
+    const std::optional<QByteArray> bytes = wireBytes(command, form, int(m_index) + 1);
+    if (!bytes) {
+        ++m_index;
+        return std::nullopt;
+    }
     try {
-        // The stored bytes go out unchanged, as the receiver was configured to expect them.
-        m_port.write(command + m_line.terminator);
+        m_port.write(*bytes);
     } catch (const PortError& error) {
         // A line that failed without telling is found out by its first write.
-        if (m_job.switchingOff && m_index == 0 && !m_reopened) {
+        if (m_job.switchingOff && !m_written && !m_reopened) {
             beginReopen();
         } else {
             fail(error.text());
         }
         return std::nullopt;
     }
+    m_written = true;
     m_observer.commandSent(command);
     m_stage = Stage::Reply;
     return PauseAfterCommandMs;
@@ -230,6 +253,25 @@ std::optional<int> ReceiverExchange::readReply()
     if (m_job.switchingOff) {
         return PauseAfterSwitchedOffMs;
     }
+    return std::nullopt;
+}
+
+std::optional<QByteArray>
+ReceiverExchange::wireBytes(const QByteArray& command, const ReceiverCommand& form, int number)
+{
+    switch (form.kind) {
+    case ReceiverCommand::Kind::Text:
+        // The stored bytes go out unchanged, as the receiver was configured to expect them.
+        return command + m_line.terminator;
+    case ReceiverCommand::Kind::Bytes:
+        return form.bytes;
+    case ReceiverCommand::Kind::Wait:
+        return QByteArray();
+    case ReceiverCommand::Kind::Invalid:
+        break;
+    }
+    // Nothing of it goes out; the stored text stays as written.
+    m_observer.commandRefused(commandProblemText(m_job.switchingOff, number, form.problem));
     return std::nullopt;
 }
 

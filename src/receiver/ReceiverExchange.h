@@ -8,6 +8,7 @@
 #include <QString>
 
 class ReceiverPort;
+struct ReceiverCommand;
 
 // The line the exchange opens: the port as configured, its speed, and what ends every command.
 struct ExchangeLine
@@ -31,14 +32,17 @@ public:
     virtual void replyRead(const QByteArray& reply) { Q_UNUSED(reply) }
     // The receiver answered a command of a list: the announcement of it.
     virtual void answered(const QString& announcement) = 0;
+    // A stored command that cannot be read was skipped: the list, its number and what is wrong.
+    virtual void commandRefused(const QString& text) = 0;
     // The port failed mid-exchange (the adapter pulled out): the warning. The port is closed by now
     // and what was still to be sent is dropped.
     virtual void portFailed(const QString& text) = 0;
 };
 
 // The exchange with the receiver that both programs run: open the port (waiting a while for a device
-// that appears late), each command of a list with its line ending, the pause after it, the reply
-// read and tested for the answer, the longer pause after an answered switching-off command, and a
+// that appears late), each command of a list as its form says (text with the line ending, bytes as
+// they are, a pause, or skipped with a word to the user when it cannot be read), the pause after it,
+// the reply read and tested for the answer, the longer pause after an answered switching-off command, and a
 // line lost while the program ran opened again before the receiver is switched off.
 //
 // The exchange never waits itself: step() does the next port calls and returns how long to pause
@@ -66,7 +70,8 @@ public:
     void open(const ExchangeLine& line);
     // A list of commands as stored; switchingOff for the list sent after the program.
     void sendList(bool switchingOff, const QByteArrayList& commands);
-    // One command typed by hand: written with the line ending; its reply is left to whoever reads on.
+    // One command typed by hand, in any of the forms: written as a list's would be; its reply is left
+    // to whoever reads on.
     void sendByHand(const QByteArray& command);
 
     // What has come in by now, at most maxBytes, for a reader that listens between the lists; a port
@@ -98,6 +103,9 @@ private:
     // waited for only while its device is missing; a lost line, whatever the open says.
     bool tryOpen(bool whileMissingOnly);
     void beginReopen();
+    // What goes out for a stored command: the text with the line ending, or the bytes of its form;
+    // nothing, told to the observer, for a form that cannot be read.
+    std::optional<QByteArray> wireBytes(const QByteArray& command, const ReceiverCommand& form, int number);
     std::optional<int> sendCommand();
     std::optional<int> readReply();
     void fail(const QString& error);
@@ -112,6 +120,8 @@ private:
     qsizetype m_index = 0;
     // The line has been opened again during this list, which is not done twice.
     bool m_reopened = false;
+    // Something of this list has been written.
+    bool m_written = false;
 };
 
 // Appended to every command: "\r", "\n", "\r\n" or nothing.

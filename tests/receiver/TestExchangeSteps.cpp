@@ -1,5 +1,6 @@
 #include <QTest>
 
+#include "receiver/CommandForm.h"
 #include "receiver/ReceiverExchange.h"
 #include "receiver/ReceiverPort.h"
 
@@ -46,6 +47,7 @@ struct ScriptedPort final : ReceiverPort, ExchangeObserver
     void openFailed(const QString& text) override { trace.append(u"openFailed "_s + text); }
     void answered(const QString& announcement) override { trace.append(u"answered "_s + announcement); }
     void portFailed(const QString& text) override { trace.append(u"portFailed "_s + text); }
+    void commandRefused(const QString& text) override { trace.append(u"refused "_s + text); }
 
     void loseLine() { m_lost = true; }
 
@@ -161,6 +163,40 @@ void TestExchangeSteps::steps_data()
     QTest::newRow("switching on: a first write that fails is a port error")
         << 1 << false << false << false << QByteArrayList {"A"} << QByteArrayList() << QList<int> {1}
         << openedAtOnce + QStringList {u"write A%0D"_s, u"close"_s, u"portFailed Błąd portu P: błąd zapisu"_s};
+    QTest::newRow("forms: bytes without the line ending, a pause alone, text with it")
+        << 1 << false << false << false << QByteArrayList {"!HEX b5 62", "!WAIT 250", "!ubx 06 04 00 00 08 00", "$PX"}
+        << QByteArrayList() << QList<int>()
+        << openedAtOnce
+            + QStringList {u"write %B5b"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s,
+                           u"pause 250"_s,
+                           u"write %B5b%06%04%04%00%00%00%08%00%16t"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s,
+                           u"write $PX%0D"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s};
+    QTest::newRow("a form that cannot be read is skipped and the rest goes out")
+        << 1 << false << false << true << QByteArrayList {"!HEX 0", "!WAIT 60001", "B"} << QByteArrayList()
+        << QList<int>()
+        << openedAtOnce
+            + QStringList {u"refused "_s + commandProblemText(true, 1, parseCommand("!HEX 0").problem),
+                           u"refused "_s + commandProblemText(true, 2, parseCommand("!WAIT 60001").problem),
+                           u"write B%0D"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s};
+    QTest::newRow("switching off: the first write after a pause still opens a silent lost line again")
+        << 1 << false << false << true << QByteArrayList {"!WAIT 10", "A"} << QByteArrayList() << QList<int> {1}
+        << openedAtOnce
+            + QStringList {u"pause 10"_s,
+                           u"write A%0D"_s,
+                           u"close"_s,
+                           Opened,
+                           u"pause 50"_s,
+                           u"write A%0D"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s};
 }
 
 void TestExchangeSteps::steps()
@@ -202,6 +238,13 @@ void TestExchangeSteps::byHandWritesOnlyTheCommand()
     exchange.sendByHand("$PMTK000*32");
     runToEnd(exchange, port);
     QCOMPARE(port.trace, QStringList {u"write $PMTK000*32%0D%0A"_s});
+    port.trace.clear();
+    exchange.sendByHand("!HEX FF");
+    exchange.sendByHand("!HEX F");
+    runToEnd(exchange, port);
+    QCOMPARE(port.trace,
+             QStringList(
+                 {u"write %FF"_s, u"refused Polecenie jest pomijane: "_s + parseCommand("!HEX F").problem + u"."_s}));
 }
 
 QTEST_GUILESS_MAIN(TestExchangeSteps)
