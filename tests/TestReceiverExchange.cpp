@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "launcher/ReceiverSession.h"
+#include "receiver/CommandForm.h"
 #include "receiver/SerialReceiverPort.h"
 #include "settings/SettingsKeys.h"
 #include "support/LauncherHarness.h"
@@ -84,6 +85,7 @@ class TestReceiverExchange final : public QObject
 
 private slots:
     void sendsTheListInOrderAndNoFurtherKey();
+    void sendsEachFormAsItSays();
     void emptyListSendsNothing_data();
     void emptyListSendsNothing();
     void terminatorFixedAtConnect_data();
@@ -119,6 +121,33 @@ void TestReceiverExchange::sendsTheListInOrderAndNoFurtherKey()
     QVERIFY(rig.prompts.shown.isEmpty());
     QVERIFY(rig.tray.balloons.isEmpty());
     QVERIFY(rig.port.isOpen());
+}
+
+void TestReceiverExchange::sendsEachFormAsItSays()
+{
+    Rig rig;
+    rig.sleeper.onSleep = nullptr;
+    rig.receiver.setTerminator("\r\n");
+    rig.receiver.start();
+    rig.writeSettings(rig.portLine() + "CR=1\r\nLF=1\r\nSendBefore=1\r\n",
+                      "[SendBefore]\r\nCount=6\r\nCommand[0]=!HEX FF\r\nCommand[1]=!WAIT 500\r\n"
+                      "Command[2]=!UBX CFG-RST 00 00 09 00\r\nCommand[3]=!UBX 06 04 0\r\n"
+                      "Command[4]=$PMTK000*32\r\nCommand[5]=!hex b562 0604\r\n");
+    rig.startUp();
+
+    // The controlled GNSS start as u-blox frames it: sync, class, id, length, payload, checksum.
+    const QByteArray start = QByteArray::fromHex("b56206040400000009001776");
+    QTRY_COMPARE(rig.receiver.received(),
+                 QByteArray::fromHex("ff") + start + "$PMTK000*32\r\n" + QByteArray::fromHex("b5620604"));
+    // The pause stands alone: nothing is read after it.
+    QCOMPARE(rig.sleeper.waits, QList<int>({50, 100, 500, 100, 100, 100}));
+    QCOMPARE(rig.tray.balloons.size(), 1);
+    QCOMPARE(rig.tray.balloons.first().icon, TrayIcon::BalloonIcon::Warning);
+    QCOMPARE(rig.tray.balloons.first().text, commandProblemText(false, 4, parseCommand("!UBX 06 04 0").problem));
+    QVERIFY(rig.tray.balloons.first().text.startsWith(
+        u"Polecenie nr 4 z listy poleceń przed uruchomieniem aplikacji jest pomijane: "_s));
+    // Nothing is lost: the stored text stays as written.
+    QVERIFY(rig.settings().contains("Command[3]=!UBX 06 04 0\r\n"));
 }
 
 void TestReceiverExchange::emptyListSendsNothing_data()

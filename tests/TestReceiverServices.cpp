@@ -18,6 +18,7 @@
 #include <QTextStream>
 
 #include "receiver/PortServices.h"
+#include "receiver/ReceiverExchange.h"
 #include "receiver/SystemReceiverPort.h"
 #include "support/LauncherFolder.h"
 #include "support/PtyReceiver.h"
@@ -235,6 +236,26 @@ void TestReceiverServices::exchangeGoesThroughGpsd()
     QVERIFY(!holdsOpen(QCoreApplication::applicationPid(), gpsd.device()));
     port.close();
     QVERIFY(gpsdServesKnown(gpsd.device()));
+
+    // A binary form goes through gpsd as the same bytes: the exchange's list, on a port gpsd serves.
+    struct : ExchangeObserver
+    {
+        void openFailed(const QString& text) override { problems.append(text); }
+        void answered(const QString&) override { }
+        void commandRefused(const QString& text) override { problems.append(text); }
+        void portFailed(const QString& text) override { problems.append(text); }
+        QStringList problems;
+    } observer;
+    ReceiverExchange exchange(port, observer);
+    exchange.open({gpsd.device(), 4800, "\r\n"});
+    exchange.sendList(true, {"!UBX CFG-RST 00 00 08 00", "$PTRVC,OFF"});
+    while (const auto pause = exchange.step()) {
+        QTest::qWait(*pause);
+    }
+    QCOMPARE(observer.problems, QStringList());
+    const QByteArray stop = QByteArray::fromHex("b56206040400000008001674");
+    QTRY_VERIFY(gpsd.receiver.received().contains(stop + "$PTRVC,OFF\r\n"));
+    exchange.close();
 
     // A device that gpsd does not serve is the serial line's, as before.
     PtyReceiver other;

@@ -139,7 +139,7 @@ crlf "; zapisane przez konfigurator" "[Settings]" "RS232Connect=1" "RS232Port=CO
     "CR=1" "LF=1" "SendBefore=1" "StartApplication=1" "Interval=1" "SendAfter=1" "" \
     "[SendBefore]" "Count=2" "Command[0]=GPS ON" "Command[1]=INIT 2" \
     "[Application]" "Count=1" "Name[0]=Nawigacja Łódź" 'Path[0]=C:\Mapy Żółte\nawigacja.exe' \
-    "Parameters[0]=$parameters" "[SendAfter]" "Count=1" "Command[0]=GPS OFF" \
+    "Parameters[0]=$parameters" "[SendAfter]" "Count=2" "Command[0]=GPS OFF" "Command[1]=!UBX CFG-RST 00 00 08 00" \
     "[Window 640x480]" "Left=1" "Top=2" "Width=3" "Height=4" | cp1250 >"$folder/Trovenix.ini"
 cp "$folder/Trovenix.ini" "$work/direct.ini"
 (cd "$folder" && exec "${wine[@]}" Trovenix.exe) >"$work/launcher.log" 2>&1 &
@@ -153,7 +153,9 @@ shot tray-balloon-3s
 within 90 ended "$launcher" || fail "the launcher did not end after the navigation program"
 wait "$launcher" || fail "the launcher ended with an error"
 
-printf 'GPS ON\r\nINIT 2\r\nGPS OFF\r\n' | cmp -s - "$work/wire" || fail "on the wire: $(cat -A "$work/wire")"
+# The u-blox controlled GNSS stop goes out as its whole frame, without the line ending.
+printf 'GPS ON\r\nINIT 2\r\nGPS OFF\r\n\xb5\x62\x06\x04\x04\x00\x00\x00\x08\x00\x16\x74' | cmp -s - "$work/wire" ||
+    fail "on the wire: $(od -An -c "$work/wire")"
 printf 'before-end GPS ON\nbefore-end INIT 2\nafter-end GPS OFF\n' | cmp -s - "$work/order" ||
     fail "commands against the program's end: $(cat "$work/order")"
 args=$c_drive/Mapy\ Żółte/nawigacja.args
