@@ -126,9 +126,8 @@ void TestReceiverExchange::sendsTheListInOrderAndNoFurtherKey()
 void TestReceiverExchange::sendsEachFormAsItSays()
 {
     Rig rig;
-    rig.sleeper.onSleep = nullptr;
-    rig.receiver.setTerminator("\r\n");
-    rig.receiver.start();
+    // Each write is a command of its own, told apart by the pause after it; the sentence is answered.
+    rig.receiver.setScript({PtyReceiver::none(), PtyReceiver::none(), PtyReceiver::ok(), PtyReceiver::none()});
     rig.writeSettings(rig.portLine() + "CR=1\r\nLF=1\r\nSendBefore=1\r\n",
                       "[SendBefore]\r\nCount=6\r\nCommand[0]=!HEX FF\r\nCommand[1]=!WAIT 500\r\n"
                       "Command[2]=!UBX CFG-RST 00 00 09 00\r\nCommand[3]=!UBX 06 04 0\r\n"
@@ -137,14 +136,16 @@ void TestReceiverExchange::sendsEachFormAsItSays()
 
     // The controlled GNSS start as u-blox frames it: sync, class, id, length, payload, checksum.
     const QByteArray start = QByteArray::fromHex("b56206040400000009001776");
-    QTRY_COMPARE(rig.receiver.received(),
-                 QByteArray::fromHex("ff") + start + "$PMTK000*32\r\n" + QByteArray::fromHex("b5620604"));
+    QCOMPARE(rig.receiver.received(),
+             QByteArray::fromHex("ff") + start + "$PMTK000*32\r\n" + QByteArray::fromHex("b5620604"));
     // The pause stands alone: nothing is read after it.
     QCOMPARE(rig.sleeper.waits, QList<int>({50, 100, 500, 100, 100, 100}));
-    QCOMPARE(rig.tray.balloons.size(), 1);
-    QCOMPARE(rig.tray.balloons.first().icon, TrayIcon::BalloonIcon::Warning);
-    QCOMPARE(rig.tray.balloons.first().text, commandProblemText(false, 4, parseCommand("!UBX 06 04 0").problem));
-    QVERIFY(rig.tray.balloons.first().text.startsWith(
+    // The unreadable form is told after the list, so that no answer's balloon hides it.
+    QCOMPARE(balloonTexts(rig.tray).size(), 2);
+    QCOMPARE(rig.tray.balloons.first().text, SwitchedOn);
+    QCOMPARE(rig.tray.balloons.last().icon, TrayIcon::BalloonIcon::Warning);
+    QCOMPARE(rig.tray.balloons.last().text, commandProblemText(false, 4, parseCommand("!UBX 06 04 0").problem));
+    QVERIFY(rig.tray.balloons.last().text.startsWith(
         u"Polecenie nr 4 z listy poleceń przed uruchomieniem aplikacji jest pomijane: "_s));
     // Nothing is lost: the stored text stays as written.
     QVERIFY(rig.settings().contains("Command[3]=!UBX 06 04 0\r\n"));

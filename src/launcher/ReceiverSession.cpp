@@ -48,6 +48,12 @@ void ReceiverSession::send(const QByteArray& list)
 {
     m_exchange.sendList(list == SettingsKeys::SendAfterSection, SettingsKeys::readCommandList(m_settings, list));
     run();
+    // Told once the list has gone out: a balloon of its own during the list would be replaced by the
+    // next command's at once.
+    if (!m_refused.isEmpty()) {
+        showBalloon(m_refused.join(u'\n'), true);
+        m_refused.clear();
+    }
 }
 
 void ReceiverSession::run()
@@ -78,7 +84,7 @@ void ReceiverSession::answered(const QString& announcement)
 
 void ReceiverSession::commandRefused(const QString& text)
 {
-    showBalloon(text, true);
+    m_refused.append(text);
 }
 
 void ReceiverSession::portFailed(const QString& text)

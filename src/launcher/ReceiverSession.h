@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include "receiver/ReceiverExchange.h"
 
@@ -50,6 +51,8 @@ private:
     Prompts& m_prompts;
     ReceiverExchange m_exchange;
     bool m_withoutDisplay = false;
+    // The commands of the list under way that could not be read, as the user is told of them.
+    QStringList m_refused;
 };
 
 } // namespace Launcher
