@@ -17,6 +17,8 @@ class TestReceiverCheck final : public QObject
 
 private slots:
     void runsTheExchangeAsItStandsInTheWindow();
+    void readsTheStoredSpeedAsTheLauncher_data();
+    void readsTheStoredSpeedAsTheLauncher();
     void showsWhyThePortDidNotOpen_data();
     void showsWhyThePortDidNotOpen();
     void showsAnAdapterPulledOut_data();
@@ -141,6 +143,38 @@ void TestReceiverCheck::runsTheExchangeAsItStandsInTheWindow()
     QTest::mouseClick(c.closeButton(), Qt::LeftButton);
     c.verifyClosedCleanly();
     QTRY_COMPARE(receiver.received(), QByteArray("$PMTK101\r\nAT+CGPS=1\r\n$PMTK000*33\r\nAT+TEST\r\nAT+CGPS=0\r\n"));
+}
+
+void TestReceiverCheck::readsTheStoredSpeedAsTheLauncher_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("$ hexadecimal") << QByteArray("$12C0") << u"4800 b/s"_s;
+    QTest::newRow("0x hexadecimal") << QByteArray("0x12C0") << u"4800 b/s"_s;
+    QTest::newRow("a rate the list does not hold") << QByteArray("460800") << u"460800 b/s"_s;
+}
+
+void TestReceiverCheck::readsTheStoredSpeedAsTheLauncher()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, line);
+    PtyReceiver receiver;
+    QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
+    receiver.start();
+    QByteArray ini = settings(receiver.slavePath(), {}, {});
+    ini.replace("RS232BaudRate=9600", "RS232BaudRate=" + stored);
+    Check c(ini);
+    // A number the file's rule reads is no fault to report at load.
+    QVERIFY(c.f.prompts.shown.isEmpty());
+    c.open();
+    QTRY_COMPARE(c.window->stage(), Stage::Listening);
+    QStringList texts;
+    for (const QLabel* label : c.window->findChildren<QLabel*>()) {
+        texts.append(label->text());
+    }
+    QVERIFY2(texts.join(u'\n').contains(u", "_s + line + u","_s), qPrintable(texts.join(u'\n')));
+    QTest::keyClick(c.window, Qt::Key_Escape);
+    c.verifyClosedCleanly();
 }
 
 void TestReceiverCheck::showsWhyThePortDidNotOpen_data()
