@@ -82,8 +82,8 @@ CommandListEditor::CommandListEditor(const Controls& controls,
 
     buildCatalogueMenu(catalogue);
     for (QWidget* control : {static_cast<QWidget*>(m_controls.text), static_cast<QWidget*>(list)}) {
-        auto* shortcut
-            = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_W), control, nullptr, nullptr, Qt::WidgetShortcut);
+        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_W), control);
+        shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, &CommandListEditor::showCatalogueMenu);
     }
 
@@ -99,7 +99,8 @@ CommandListEditor::CommandListEditor(const Controls& controls,
     connect(list, &QWidget::customContextMenuRequested, this, &CommandListEditor::showContextMenu);
     // The keys that open a context menu, whether or not the system turns them into one.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-        auto* shortcut = new QShortcut(keys, list, nullptr, nullptr, Qt::WidgetShortcut);
+        auto* shortcut = new QShortcut(keys, list);
+        shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, &CommandListEditor::showContextMenuAtSelection);
     }
 }
