@@ -1,20 +1,65 @@
 #include "configurator/CommandListEditor.h"
 
+#include <QAction>
+#include <QHash>
+#include <QKeySequence>
 #include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+#include <QStyle>
 #include <QToolButton>
 
 #include "configurator/ListLimit.h"
 #include "configurator/ReportList.h"
 #include "configurator/SingleLine.h"
+#include "receiver/CommandForm.h"
+#include "receiver/SentenceChecksum.h"
 #include "settings/TextCodec.h"
 
 using namespace Qt::StringLiterals;
 
 namespace Configurator {
 
-CommandListEditor::CommandListEditor(const Controls& controls, Prompts& prompts, QObject* parent)
+namespace {
+
+const QString FixChecksumText = u"Popraw sumę kontrolną"_s;
+
+// A menu shows a single "&" as the mark of its shortcut letter.
+QString menuText(QString text)
+{
+    return text.replace(u'&', u"&&"_s);
+}
+
+// What is wrong with a sentence's checksum, or nothing.
+QString checksumNote(const SentenceChecksum& sum)
+{
+    const QString remedy
+        = u" Poprawia ją „%1” w menu listy (prawy przycisk myszy lub klawisz Menu)."_s.arg(FixChecksumText);
+    const QString expected = QString::fromLatin1(sum.expected);
+    switch (sum.state) {
+    case SentenceChecksum::State::Missing:
+        return u"Polecenie nie ma sumy kontrolnej: powinno kończyć się na „*%1”."_s.arg(expected) + remedy;
+    case SentenceChecksum::State::Wrong:
+        return u"Polecenie ma błędną sumę kontrolną „*%1”: prawidłowa to „*%2”."_s.arg(QString::fromLatin1(sum.found),
+                                                                                       expected)
+            + remedy;
+    case SentenceChecksum::State::NotASentence:
+    case SentenceChecksum::State::Good:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+CommandListEditor::CommandListEditor(const Controls& controls,
+                                     bool switchingOff,
+                                     const QList<CatalogueEntry>& catalogue,
+                                     Prompts& prompts,
+                                     QObject* parent)
     : QObject(parent)
     , m_controls(controls)
+    , m_switchingOff(switchingOff)
     , m_prompts(prompts)
 {
     ReportList* list = m_controls.commands;
@@ -23,6 +68,7 @@ CommandListEditor::CommandListEditor(const Controls& controls, Prompts& prompts,
     m_controls.add->setToolTip(u"Dodaj polecenie"_s);
     m_controls.edit->setToolTip(u"Zmień zaznaczone polecenie"_s);
     m_controls.remove->setToolTip(u"Usuń zaznaczone polecenie"_s);
+    m_controls.insert->setToolTip(u"Wstaw polecenie znanego odbiornika GPS (Alt+W)"_s);
 
     connect(m_controls.add, &QToolButton::clicked, this, &CommandListEditor::AddClick);
     connect(m_controls.text, &QLineEdit::returnPressed, this, [this] { TextKeyPress(QChar(u'\r')); });
@@ -33,6 +79,56 @@ CommandListEditor::CommandListEditor(const Controls& controls, Prompts& prompts,
     // The small buttons take no focus; the list stands in for them from the keyboard.
     connect(list, &ReportList::insertPressed, m_controls.add, &QToolButton::click);
     connect(list, &ReportList::deletePressed, m_controls.remove, &QToolButton::click);
+
+    buildCatalogueMenu(catalogue);
+    for (QWidget* control : {static_cast<QWidget*>(m_controls.text), static_cast<QWidget*>(list)}) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_W), control);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, &CommandListEditor::showCatalogueMenu);
+    }
+
+    const QString name = m_switchingOff ? u"SendAfter"_s : u"SendBefore"_s;
+    m_contextMenu = new QMenu(list);
+    m_contextMenu->setObjectName(name + u"CommandsMenu"_s);
+    m_fixChecksum = m_contextMenu->addAction(FixChecksumText);
+    m_fixChecksum->setObjectName(name + u"FixChecksum"_s);
+    connect(m_fixChecksum, &QAction::triggered, this, &CommandListEditor::fixChecksum);
+    m_contextMenu->addSeparator();
+    m_contextMenu->addMenu(m_catalogueMenu);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, &CommandListEditor::showContextMenu);
+    // The keys that open a context menu, whether or not the system turns them into one.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, list);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, &CommandListEditor::showContextMenuAtSelection);
+    }
+}
+
+void CommandListEditor::buildCatalogueMenu(const QList<CatalogueEntry>& catalogue)
+{
+    auto* menu = new QMenu(u"Wstaw polecenie"_s, m_controls.insert);
+    menu->setObjectName((m_switchingOff ? u"SendAfter"_s : u"SendBefore"_s) + u"Catalogue"_s);
+    menu->setToolTipsVisible(true);
+    QHash<QString, QMenu*> families;
+    for (const CatalogueEntry& entry : catalogue) {
+        if (entry.switchingOff != m_switchingOff) {
+            continue;
+        }
+        QMenu*& family = families[entry.family];
+        if (!family) {
+            family = menu->addMenu(menuText(entry.family));
+            family->setToolTipsVisible(true);
+        }
+        QAction* action = family->addAction(menuText(entry.title));
+        action->setToolTip(u"%1\nPolecenie: %2\nŹródło: %3"_s.arg(
+            entry.description, QString::fromLatin1(entry.command), entry.source));
+        connect(action, &QAction::triggered, this, [this, command = entry.command] { insertCommand(command); });
+    }
+    m_catalogueMenu = menu;
+    // Opened on a click rather than as the button's own menu: the arrow a menu button draws leaves
+    // no room for the caption in the space the window has for it.
+    connect(m_controls.insert, &QToolButton::clicked, this, &CommandListEditor::showCatalogueMenu);
 }
 
 void CommandListEditor::AddClick()
@@ -41,7 +137,7 @@ void CommandListEditor::AddClick()
     if (text.isEmpty() || !acceptsAnotherRow(m_controls.commands->rowCount(), m_prompts)) {
         return;
     }
-    m_controls.commands->appendRow({text});
+    markRow(m_controls.commands->appendRow({text}));
     m_controls.text->clear();
 }
 
@@ -58,6 +154,7 @@ void CommandListEditor::EditClick()
     const int row = m_controls.commands->selectedRow();
     if (!text.isEmpty() && row >= 0) {
         m_controls.commands->setText(row, 0, text);
+        markRow(row);
     }
 }
 
@@ -87,7 +184,7 @@ void CommandListEditor::setCommands(const QByteArrayList& commands)
 {
     m_controls.commands->setRowCount(0);
     for (const QByteArray& command : commands) {
-        m_controls.commands->appendRow({textFromBytes(command)});
+        markRow(m_controls.commands->appendRow({textFromBytes(command)}));
     }
 }
 
@@ -98,6 +195,96 @@ QByteArrayList CommandListEditor::commands() const
         result.append(bytesFromText(m_controls.commands->text(row)));
     }
     return result;
+}
+
+QStringList CommandListEditor::unreadableCommands() const
+{
+    QStringList problems;
+    const QByteArrayList stored = commands();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const ReceiverCommand form = parseCommand(stored.at(i));
+        if (form.kind == ReceiverCommand::Kind::Invalid) {
+            problems.append(commandProblemText(m_switchingOff, int(i) + 1, form.problem));
+        }
+    }
+    return problems;
+}
+
+void CommandListEditor::insertCommand(const QByteArray& command)
+{
+    ReportList* list = m_controls.commands;
+    if (!acceptsAnotherRow(list->rowCount(), m_prompts)) {
+        return;
+    }
+    const int selected = list->selectedRow();
+    const int row = list->insertRowAt(selected < 0 ? list->rowCount() : selected + 1, {textFromBytes(command)});
+    markRow(row);
+    // Selected as a click selects it, so that the next one chosen follows it.
+    list->selectRow(row);
+    list->scrollToItem(list->item(row, 0));
+}
+
+void CommandListEditor::fixChecksum()
+{
+    const int row = m_controls.commands->selectedRow();
+    if (row < 0) {
+        return;
+    }
+    const QString text = m_controls.commands->text(row);
+    const QString fixed = textFromBytes(withCorrectChecksum(bytesFromText(text)));
+    if (fixed == text) {
+        return;
+    }
+    m_controls.commands->setText(row, 0, fixed);
+    markRow(row);
+    // The text box shows the selected row; "E" would otherwise put the old checksum back.
+    m_controls.text->setText(fixed);
+}
+
+void CommandListEditor::markRow(int row)
+{
+    QTableWidgetItem* item = m_controls.commands->item(row, 0);
+    const QByteArray command = bytesFromText(item->text());
+    const ReceiverCommand form = parseCommand(command);
+    QString note;
+    QStyle::StandardPixmap sign = QStyle::SP_MessageBoxWarning;
+    if (form.kind == ReceiverCommand::Kind::Invalid) {
+        note = u"To polecenie jest pomijane przy wysyłaniu: %1."_s.arg(form.problem);
+    } else {
+        note = checksumNote(checkSentence(command));
+        sign = QStyle::SP_MessageBoxInformation;
+    }
+    item->setIcon(note.isEmpty() ? QIcon() : m_controls.commands->style()->standardIcon(sign));
+    item->setToolTip(note);
+    item->setData(Qt::AccessibleDescriptionRole, note);
+}
+
+void CommandListEditor::showContextMenu(const QPoint& position)
+{
+    const int row = m_controls.commands->selectedRow();
+    const SentenceChecksum sum
+        = row < 0 ? SentenceChecksum() : checkSentence(bytesFromText(m_controls.commands->text(row)));
+    const bool fixable = sum.state == SentenceChecksum::State::Missing || sum.state == SentenceChecksum::State::Wrong;
+    m_fixChecksum->setEnabled(fixable);
+    m_fixChecksum->setText(fixable ? u"%1 na *%2"_s.arg(FixChecksumText, QString::fromLatin1(sum.expected))
+                                   : FixChecksumText);
+    m_contextMenu->exec(m_controls.commands->viewport()->mapToGlobal(position));
+}
+
+void CommandListEditor::showContextMenuAtSelection()
+{
+    ReportList* list = m_controls.commands;
+    const int row = list->selectedRow();
+    const QRect place = row < 0 ? QRect() : list->visualItemRect(list->item(row, 0));
+    showContextMenu(row < 0 ? QPoint(0, 0) : place.bottomLeft());
+}
+
+void CommandListEditor::showCatalogueMenu()
+{
+    QToolButton* button = m_controls.insert;
+    if (button->isEnabled()) {
+        m_catalogueMenu->exec(button->mapToGlobal(QPoint(0, button->height())));
+    }
 }
 
 void CommandListEditor::setEditButtonsEnabled(bool enabled)

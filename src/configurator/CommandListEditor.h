@@ -1,10 +1,17 @@
 #pragma once
 
 #include <QByteArrayList>
+#include <QList>
 #include <QObject>
+#include <QStringList>
+
+#include "receiver/CommandCatalogue.h"
 
 class Prompts;
+class QAction;
 class QLineEdit;
+class QMenu;
+class QPoint;
 class QToolButton;
 
 namespace Configurator {
@@ -15,6 +22,12 @@ class ReportList;
 // has two of them that behave alike, each named after its list: the before-list editor's AddClick
 // is the window's SendBeforeAddClick, the after-list editor's the window's SendAfterAddClick, and so
 // on for each handler. The editor connects its controls to its handlers itself.
+//
+// Beside them, "Wstaw…" opens the catalogue's commands for this list by receiver family (also Alt+W
+// in the text box or the list) and inserts the one chosen after the selected row. A row whose
+// command cannot be read, or a sentence whose checksum is missing or wrong, is marked with the
+// reason; the list's context menu puts such a checksum right. The text stays as the user wrote it
+// until the user changes it.
 class CommandListEditor final : public QObject
 {
     Q_OBJECT
@@ -27,9 +40,15 @@ public:
         QToolButton* edit;
         QToolButton* remove;
         ReportList* commands;
+        QToolButton* insert;
     };
 
-    CommandListEditor(const Controls& controls, Prompts& prompts, QObject* parent = nullptr);
+    // switchingOff: the list sent after the program ends, else the one before it starts.
+    CommandListEditor(const Controls& controls,
+                      bool switchingOff,
+                      const QList<CatalogueEntry>& catalogue,
+                      Prompts& prompts,
+                      QObject* parent = nullptr);
 
     void AddClick();
     void TextKeyPress(QChar key);
@@ -41,11 +60,30 @@ public:
     void setCommands(const QByteArrayList& commands);
     QByteArrayList commands() const;
 
+    // For each command that cannot be sent as it stands, in list order, what the user is told of it:
+    // the list, the command's number and what is wrong.
+    QStringList unreadableCommands() const;
+
+    // Inserts the command after the selected row, or at the end, and selects it; refused at the
+    // list's limit.
+    void insertCommand(const QByteArray& command);
+    // Gives the selected row's sentence the checksum it should have.
+    void fixChecksum();
+
 private:
     void setEditButtonsEnabled(bool enabled);
+    void buildCatalogueMenu(const QList<CatalogueEntry>& catalogue);
+    void markRow(int row);
+    void showContextMenu(const QPoint& position);
+    void showContextMenuAtSelection();
+    void showCatalogueMenu();
 
     Controls m_controls;
+    bool m_switchingOff;
     Prompts& m_prompts;
+    QMenu* m_catalogueMenu = nullptr;
+    QMenu* m_contextMenu = nullptr;
+    QAction* m_fixChecksum = nullptr;
 };
 
 } // namespace Configurator

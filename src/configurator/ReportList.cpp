@@ -60,7 +60,11 @@ void ReportList::setColumns(const QStringList& captions, bool headerVisible)
 
 int ReportList::appendRow(const QStringList& texts, const QIcon& icon)
 {
-    const int row = rowCount();
+    return insertRowAt(rowCount(), texts, icon);
+}
+
+int ReportList::insertRowAt(int row, const QStringList& texts, const QIcon& icon)
+{
     insertRow(row);
     for (int column = 0; column < columnCount(); ++column) {
         auto* item = new QTableWidgetItem(texts.value(column));

@@ -23,6 +23,8 @@ public:
     void setColumns(const QStringList& captions, bool headerVisible);
     // Appends a row with these texts, the first one its caption; returns its index.
     int appendRow(const QStringList& texts, const QIcon& icon = QIcon());
+    // Inserts such a row before row (at the end when row is the row count); returns its index.
+    int insertRowAt(int row, const QStringList& texts, const QIcon& icon = QIcon());
     QString text(int row, int column = 0) const;
     void setText(int row, int column, const QString& text);
     // The selected row, or -1.

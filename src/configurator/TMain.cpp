@@ -17,6 +17,7 @@
 #include "configurator/TReceiverCheck.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
+#include "receiver/CommandCatalogue.h"
 #include "receiver/ReceiverExchange.h"
 #include "receiver/SerialPortNames.h"
 #include "settings/SettingsFile.h"
@@ -66,14 +67,27 @@ TMain::TMain(Prompts& prompts,
     setWindowTitle(ApplicationTitle);
     applyFixedWindowStyle(this, QSize(400, 420), WindowKind::Main);
 
-    SendBeforeEditor = new CommandListEditor(
-        {ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeEdit, ui->SendBeforeDelete, ui->SendBeforeCommands},
-        prompts,
-        this);
-    SendAfterEditor = new CommandListEditor(
-        {ui->SendAfterText, ui->SendAfterAdd, ui->SendAfterEdit, ui->SendAfterDelete, ui->SendAfterCommands},
-        prompts,
-        this);
+    const QList<CatalogueEntry> catalogue = builtInCatalogue();
+    SendBeforeEditor = new CommandListEditor({ui->SendBeforeText,
+                                              ui->SendBeforeAdd,
+                                              ui->SendBeforeEdit,
+                                              ui->SendBeforeDelete,
+                                              ui->SendBeforeCommands,
+                                              ui->SendBeforeInsert},
+                                             false,
+                                             catalogue,
+                                             prompts,
+                                             this);
+    SendAfterEditor = new CommandListEditor({ui->SendAfterText,
+                                             ui->SendAfterAdd,
+                                             ui->SendAfterEdit,
+                                             ui->SendAfterDelete,
+                                             ui->SendAfterCommands,
+                                             ui->SendAfterInsert},
+                                            true,
+                                            catalogue,
+                                            prompts,
+                                            this);
     ui->ApplicationList->setColumns({u"Nazwa"_s, u"Ścieżka"_s, u"Parametry"_s}, true);
 
     // A screen reader on Linux names a list box after its shown item and learns what the box is for
@@ -219,23 +233,43 @@ void TMain::ConnectClick()
     const bool connected = ui->Connect->isChecked();
     setAllEnabled({ui->Port, ui->BaudRate, ui->CR, ui->LF, ui->SendBefore, ui->CheckReceiver}, connected);
     const bool sendBefore = connected && ui->SendBefore->isChecked();
-    setAllEnabled({ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeCommands}, sendBefore);
+    setAllEnabled({ui->SendBeforeText, ui->SendBeforeAdd, ui->SendBeforeCommands, ui->SendBeforeInsert}, sendBefore);
     const bool startApplication = ui->StartApplication->isChecked();
     setAllEnabled({ui->ApplicationList, ui->ApplicationAdd, ui->Interval}, startApplication);
     ui->SendAfter->setEnabled(connected);
     const bool sendAfter = connected && ui->SendAfter->isChecked();
-    setAllEnabled({ui->SendAfterText, ui->SendAfterAdd, ui->SendAfterCommands}, sendAfter);
+    setAllEnabled({ui->SendAfterText, ui->SendAfterAdd, ui->SendAfterCommands, ui->SendAfterInsert}, sendAfter);
 }
 
 void TMain::OKClick()
 {
     // A number typed out of range is brought to the nearest bound, as leaving the box would do.
     ui->Interval->interpretText();
+    if (!unreadableCommandsAccepted()) {
+        return;
+    }
     if (!guarded([this] { saveSettings(); })) {
         return;
     }
     m_settings.release();
     emit endRequested();
+}
+
+bool TMain::unreadableCommandsAccepted()
+{
+    const QStringList problems = SendBeforeEditor->unreadableCommands() + SendAfterEditor->unreadableCommands();
+    if (problems.isEmpty()) {
+        return true;
+    }
+    // A box no higher than the screen: the first few tell the user what to look for in the lists.
+    constexpr qsizetype Shown = 10;
+    QString text = problems.mid(0, Shown).join(u'\n');
+    if (problems.size() > Shown) {
+        text += u"\nPoleceń pomijanych jest więcej: razem %1."_s.arg(problems.size());
+    }
+    text += u"\n\nZapisać ustawienia mimo to? Polecenia zostaną zapisane tak, jak je wpisano."_s;
+    return m_prompts.ask({text, ApplicationTitle, Prompts::Icon::Warning, Prompts::Buttons::YesNo, Prompts::Answer::No})
+        == Prompts::Answer::Yes;
 }
 
 void TMain::saveSettings()

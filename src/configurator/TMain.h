@@ -79,6 +79,9 @@ private:
     void loadSettings();
     void selectStored(QComboBox* list, const QString& stored);
     QString chosenText(const QComboBox* list) const;
+    // Asks whether to save when a list holds a command that cannot be sent as written; true when
+    // there is none or the user says yes.
+    bool unreadableCommandsAccepted();
     void saveSettings();
     void appendApplication(const QString& name, const QString& path, const QString& parameters);
     void SelectApplicationAccepted(const QString& name, const QString& path, const QString& parameters);

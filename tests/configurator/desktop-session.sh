@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the configurator on a private X server as a user would, then checks the settings file.
-# usage: desktop-session.sh command|programs|escape|paste|check CONFIGURATOR WRITE_PE_FIXTURE RUN_PTY_RECEIVER
+# usage: desktop-session.sh command|programs|escape|paste|check|insert CONFIGURATOR WRITE_PE_FIXTURE RUN_PTY_RECEIVER
 #        [SCREENSHOT_FOLDER]
 #   command:  type a command into the first list, Enter, OK.
 #   programs: three programs stored (one a Windows executable with an icon), a fourth added through
@@ -11,6 +11,11 @@
 #   check:    under a window manager, the receiver check on a pseudo-terminal receiver, opened and
 #             closed once by mouse and once by keyboard, a command typed in each; Escape then ends
 #             the program and the file is untouched.
+#   insert:   under a window manager on a Polish desktop, a known receiver's command inserted into
+#             the first list from its "Wstaw…" menu by mouse, two into the second by keyboard (Alt+W
+#             in the text box, then Tab to its button and Space), a checksum put right from the
+#             list's menu key; OK asks about a command that cannot be read: Escape keeps the window,
+#             "Tak" saves.
 set -euo pipefail
 source "$(dirname "$0")/../support/desktop.sh"
 scenario=$1
@@ -33,7 +38,7 @@ shot() {
 }
 
 start_xvfb
-if [[ $scenario == escape || $scenario == check ]]; then
+if [[ $scenario == escape || $scenario == check || $scenario == insert ]]; then
     start_window_manager
 fi
 
@@ -67,7 +72,14 @@ if [[ $scenario == check ]]; then
     cp "$app/Trovenix.ini" "$work/original"
 fi
 
-"$app/$(basename "$configurator")" &
+if [[ $scenario == insert ]]; then
+    crlf "[Settings]" "RS232Connect=1" "SendBefore=1" "SendAfter=1" "[SendBefore]" "Count=2" "Command[0]=AT" \
+        "Command[1]=!HEX 0" "[SendAfter]" "Count=1" 'Command[0]=$PMTK161,0*29' >"$app/Trovenix.ini"
+    cp "$app/Trovenix.ini" "$work/original"
+fi
+
+# Only the program speaks Polish: the locale need not be installed for Qt to take its language.
+LANG=pl_PL.UTF-8 "$app/$(basename "$configurator")" &
 app_pid=$!
 desktop_started+=("$app_pid")
 await "the configurator window did not appear" window_named '^Trovenix - Konfigurator$'
@@ -88,6 +100,26 @@ list_open() {
 }
 
 running() { kill -0 "$app_pid" 2>/dev/null; }
+
+# The program's open menus, the one opened first first: windows of their own that the window
+# manager does not manage, a tooltip too. Their ids are in $menus.
+menus_shown() {
+    menus=()
+    local window
+    for window in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        xwininfo -id "$window" 2>/dev/null | grep -q 'Override Redirect State: yes' && menus+=("$window")
+    done
+    ((${#menus[@]} >= $1))
+}
+
+# The message box over the window: it has the window's caption.
+question_shown() { (($(xdotool search --onlyvisible --name '^Trovenix - Konfigurator$' 2>/dev/null | wc -l) >= 2)); }
+
+# Clicks item N (from 1) of COUNT in the menu window: its items share its height.
+click_item() {
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    xdotool mousemove $((X + 30)) $((Y + HEIGHT * (2 * $2 - 1) / (2 * $3))) click 1
+}
 
 received_has() { grep -qF -- "$1" "$work/receiver/received" 2>/dev/null; }
 check_named='^Sprawdzanie odbiornika GPS$'
@@ -165,6 +197,63 @@ check)
     xdotool windowfocus --sync "$main"
     xdotool key Escape
     ;;
+insert)
+    click "$main" 100 88 # the first row of SendBeforeCommands: inserted after it
+    click "$main" 285 40  # SendBeforeInsert
+    await "the insert menu did not open" menus_shown 1
+    menu=${menus[0]}
+    click_item "$menu" 1 4 # u-blox of u-blox, MediaTek, Modem Quectel, Modem SIMCom
+    await "the family did not open" menus_shown 2
+    family=${menus[1]}
+    [[ $family != "$menu" ]] || family=${menus[0]}
+    # Resting on the third entry shows its description.
+    eval "$(xdotool getwindowgeometry --shell "$family")"
+    for step in 0 2 4 6 8; do
+        xdotool mousemove $((X + 40 + step)) $((Y + HEIGHT * 5 / 6))
+        sleep 0.1
+    done
+    sleep 1.5
+    shot by-mouse
+    click_item "$family" 3 3 # "Wznów odbiór GNSS (CFG-RST)"
+    await "the menu stayed open" eval '! menus_shown 1'
+
+    click "$main" 100 305 # SendAfterText
+    xdotool key alt+w
+    await "Alt+W did not open the insert menu" menus_shown 1
+    xdotool key Down Down Down Right # SiRF of u-blox, MediaTek, SiRF, …
+    await "the family did not open by keyboard" menus_shown 2
+    xdotool key Return # "Hibernacja (PSRF117)", at the end: nothing was selected
+    await "the menu stayed open" eval '! menus_shown 1'
+    xdotool key shift+Tab space # back to SendAfterInsert
+    await "Space did not open the insert menu" menus_shown 1
+    xdotool key Down Down Right # MediaTek
+    await "the family did not open by keyboard" menus_shown 2
+    sleep 0.5
+    shot by-keyboard
+    xdotool key Return # "Tryb czuwania (PMTK161)", after the row just inserted
+    await "the menu stayed open" eval '! menus_shown 1'
+
+    click "$main" 100 330 # the first row of SendAfterCommands, its checksum wrong
+    xdotool key Menu
+    await "the menu key did not open the list's menu" menus_shown 1
+    xdotool key Down Return # "Popraw sumę kontrolną na *28"
+    await "the list's menu stayed open" eval '! menus_shown 1'
+    sleep 0.5
+    shot inserted
+
+    click "$main" 300 400 # OK: "!HEX 0" cannot be read
+    await "OK did not ask about the command" question_shown
+    sleep 1
+    shot question
+    xdotool key Escape # Nie
+    sleep 1
+    running || fail "answering no ended the configurator"
+    cmp "$work/original" "$app/Trovenix.ini" || fail "answering no saved: $(cat -A "$app/Trovenix.ini")"
+    click "$main" 300 400
+    await "OK did not ask again" question_shown
+    sleep 0.5
+    xdotool key t # Tak
+    ;;
 paste)
     printf 'AT+ON\r\nAT+MODE=2' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
     desktop_started+=($!)
@@ -196,6 +285,16 @@ programs)
         "Name[3]=Mapa" "Path[3]=$app/mapa.exe" "Parameters[3]=-p 2" >"$work/expected"
     sed -n '/^\[Application\]/,/^\[SendAfter\]/p' "$app/Trovenix.ini" | sed '$d' >"$work/section"
     cmp "$work/expected" "$work/section" || fail "unexpected program list: $(cat -A "$app/Trovenix.ini")"
+    ;;
+insert)
+    crlf "[SendBefore]" "Count=3" "Command[0]=AT" "Command[1]=!UBX CFG-RST 00 00 09 00" "Command[2]=!HEX 0" \
+        >"$work/expected"
+    crlf "[SendAfter]" "Count=3" 'Command[0]=$PMTK161,0*28' 'Command[1]=$PSRF117,16*0B' 'Command[2]=$PMTK161,0*28' \
+        >>"$work/expected"
+    for section in '[SendBefore]' '[SendAfter]'; do
+        awk -v section="$section" '/^\[/ { within = index($0, section) == 1 } within' "$app/Trovenix.ini"
+    done >"$work/lists"
+    cmp "$work/expected" "$work/lists" || fail "unexpected command lists: $(cat -A "$app/Trovenix.ini")"
     ;;
 escape | check)
     cmp "$work/original" "$app/Trovenix.ini" || fail "the settings file changed: $(cat -A "$app/Trovenix.ini")"
