@@ -109,6 +109,10 @@ void ReceiverWatch::takePackets(const QList<ReceiverPacket>& packets, qint64 now
         if (packet.kind == ReceiverPacket::Kind::NmeaSentence) {
             ++(packet.checksum == ReceiverPacket::Checksum::Good ? m_goodSentences : m_badSentences);
         }
+        // An empty line has nothing to show.
+        if (packet.bytes.isEmpty()) {
+            continue;
+        }
         if (logged++ < EntriesAtOnce) {
             entries.append({Entry::Kind::Received, logText(packet), text && isAnswered(packet.bytes)});
         }
