@@ -213,6 +213,7 @@ void TReceiverCheck::showStage(ReceiverCheck::Stage stage)
     ui->Close->setText(stage == Stage::SendingAfter ? u"Zamknij teraz"_s : u"Zamknij"_s);
     if (stage == Stage::Ended && changed) {
         m_look.stop();
+        showState();
         log(u"·"_s, texts.value(stage));
     }
 }
@@ -281,15 +282,16 @@ void TReceiverCheck::showState()
     ui->Proof->setText(m_watch.proof(at));
     ui->Sentences->setText(u"Zdania NMEA z poprawną sumą kontrolną: %1, z błędną: %2"_s.arg(m_watch.goodSentences())
                                .arg(m_watch.badSentences()));
-    offerCatalogue();
+    noteRecognised();
 }
 
-void TReceiverCheck::offerCatalogue()
+void TReceiverCheck::noteRecognised()
 {
-    if (m_catalogueOffered || m_watch.family() == ReceiverFamily::Unknown) {
+    if (m_recognised || m_watch.family() == ReceiverFamily::Unknown) {
         return;
     }
-    m_catalogueOffered = true;
+    m_recognised = true;
+    log(u"·"_s, m_watch.recognition(), QString(), true);
     const QList<CatalogueEntry> entries = entriesFor(builtInCatalogue(), m_watch.family());
     ui->Catalogue->setEnabled(!entries.isEmpty());
     ui->Catalogue->setToolTip(u"Polecenia włączające i wyłączające odbiornik %1, do list okna konfiguratora"_s.arg(

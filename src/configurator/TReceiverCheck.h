@@ -64,7 +64,8 @@ private:
     // The state at a glance, and what the stream held once the line fell silent.
     void look();
     void showState();
-    void offerCatalogue();
+    // Once the receiver is recognised: said in the log, and the catalogue's commands for it offered.
+    void noteRecognised();
     void log(const QString& mark, const QString& text, const QString& colour = QString(), bool bold = false);
     void sendByHand();
     qint64 now() const { return m_clock.elapsed(); }
@@ -75,7 +76,7 @@ private:
     QMenu* m_catalogue;
     QElapsedTimer m_clock;
     QTimer m_look;
-    bool m_catalogueOffered = false;
+    bool m_recognised = false;
     bool m_closeAsked = false;
 };
 
