@@ -1,5 +1,5 @@
 # The configurator: its window, the command-list editors, the program list and its dialog.
-foreach(name TestConfiguratorWindow TestCommandListEditor TestApplicationList TestReceiverCheck)
+foreach(name TestConfiguratorWindow TestCommandListEditor TestApplicationList TestReceiverCheck TestReceiverWatch)
     trovenix_add_test(${name} SOURCES configurator/${name}.cpp LIBS trovenix_configurator)
 endforeach()
 
