@@ -1,210 +1,323 @@
 #include "configurator/ReceiverCheck.h"
 
+#include <QMetaObject>
+#include <QTimer>
+
+#include "receiver/ReceiverPort.h"
+
 namespace Configurator {
 
 namespace {
 
 constexpr int ListenPeriodMs = 50;
-// What one look at the line takes in at most, so a flooding receiver cannot hold the window: the
-// rest waits in the port's queue, which drops what overflows it.
+// What one look at the line takes in at most.
 constexpr int ListenBytesPerLook = 8 * 1024;
 constexpr int ListenReadBytes = 1024;
-// A line longer than this is passed on in pieces.
-constexpr qsizetype LongestLine = 512;
+// While the window has this much still to take, the line is not read: the port's queue drops what
+// overflows it, as it would with no reader.
+constexpr qint64 MostUnread = 64 * 1024;
 
 } // namespace
 
-class ReceiverCheck::Relay final : public ExchangeObserver
+class ReceiverCheck::Worker final : public QObject, private ExchangeObserver
 {
 public:
-    explicit Relay(ReceiverCheck& check)
-        : m_check(check)
+    Worker(ReceiverPort& port, ReceiverCheck& check)
+        : m_port(port)
+        , m_check(check)
+        , m_home(check.thread())
+        , m_exchange(port, *this)
+        , m_step(new QTimer(this))
+        , m_listen(new QTimer(this))
     {
+        m_step->setSingleShot(true);
+        connect(m_step, &QTimer::timeout, this, &Worker::runSteps);
+        m_listen->setInterval(ListenPeriodMs);
+        connect(m_listen, &QTimer::timeout, this, &Worker::listen);
     }
 
-    void opened() override { emit m_check.opened(); }
-    void openFailed(const QString& text) override { emit m_check.openFailed(text); }
-    void commandSent(const QByteArray& command) override { emit m_check.commandSent(command); }
-    void replyRead(const QByteArray& reply) override { m_check.takeIn(reply); }
-    void answered(const QString& announcement) override { emit m_check.answered(announcement); }
-    void commandRefused(const QString& text) override { emit m_check.commandRefused(text); }
-    void portFailed(const QString& text) override
+    void start(const ExchangeLine& line, const QByteArrayList& before)
     {
-        // The window stays with what was seen; closing it then only ends.
-        emit m_check.portFailed(text);
-        m_check.stop();
-        m_check.setStage(Stage::Ended);
+        // A window closed before its start came round stays closed.
+        if (m_stage != Stage::NotStarted) {
+            return;
+        }
+        m_before = before;
+        setStage(Stage::Opening);
+        m_exchange.open(line);
+        runSteps();
+    }
+
+    void sendList(Stage stage, const QByteArrayList& commands)
+    {
+        if (m_stage == Stage::Listening) {
+            send(stage, commands);
+        }
+    }
+
+    void sendByHand(const QByteArray& command)
+    {
+        if (m_stage == Stage::Listening) {
+            m_exchange.sendByHand(command);
+            m_exchange.step();
+        }
+    }
+
+    void finish(const QByteArrayList& after)
+    {
+        switch (m_stage) {
+        case Stage::Ended:
+            tell([](ReceiverCheck& check) { emit check.ended(); });
+            return;
+        case Stage::SendingAfter:
+        case Stage::NotStarted:
+            end();
+            return;
+        case Stage::SwitchingOff:
+            // The after-list is under way already: the port closes once it is out.
+            setStage(Stage::SendingAfter);
+            return;
+        case Stage::Opening:
+        case Stage::SendingBefore:
+        case Stage::Listening:
+            break;
+        }
+        stop();
+        if (!m_exchange.isOpen() || after.isEmpty()) {
+            end();
+            return;
+        }
+        send(Stage::SendingAfter, after);
+    }
+
+    // Closes the port and gives it back, telling nothing: the check is going.
+    void close()
+    {
+        if (m_stage != Stage::Ended) {
+            stop();
+            m_exchange.close();
+            giveBackPort();
+            m_stage = Stage::Ended;
+        }
     }
 
 private:
+    void opened() override
+    {
+        tell([](ReceiverCheck& check) { emit check.opened(); });
+    }
+    void openFailed(const QString& text) override
+    {
+        tell([text](ReceiverCheck& check) { emit check.openFailed(text); });
+    }
+    void commandSent(const QByteArray& command) override
+    {
+        tell([command](ReceiverCheck& check) { emit check.commandSent(command); });
+    }
+    void replyRead(const QByteArray& reply) override { pass(reply); }
+    void answered(const QString& announcement) override
+    {
+        tell([announcement](ReceiverCheck& check) { emit check.answered(announcement); });
+    }
+    void commandRefused(const QString& text) override
+    {
+        tell([text](ReceiverCheck& check) { emit check.commandRefused(text); });
+    }
+    void portFailed(const QString& text) override
+    {
+        // The window stays with what was seen; closing it then only ends.
+        tell([text](ReceiverCheck& check) { emit check.portFailed(text); });
+        stop();
+        giveBackPort();
+        setStage(Stage::Ended);
+    }
+
+    // Runs on the check's thread, in order with all that was told before.
+    template<typename Call> void tell(Call call)
+    {
+        ReceiverCheck* check = &m_check;
+        QMetaObject::invokeMethod(
+            check, [check, call] { call(*check); }, Qt::QueuedConnection);
+    }
+
+    void setStage(Stage stage)
+    {
+        if (m_stage != stage) {
+            m_stage = stage;
+            tell([stage](ReceiverCheck& check) {
+                check.m_stage = stage;
+                emit check.stageChanged(stage);
+            });
+        }
+    }
+
+    void send(Stage stage, const QByteArrayList& commands)
+    {
+        m_listen->stop();
+        setStage(stage);
+        m_exchange.sendList(stage != Stage::SendingBefore, commands);
+        runSteps();
+    }
+
+    // Runs the exchange's next steps, and the step after a pause on a timer.
+    void runSteps()
+    {
+        if (const auto pause = m_exchange.step()) {
+            m_step->start(*pause);
+            return;
+        }
+        stepsDone();
+    }
+
+    // All that was queued is done: on to the next stage.
+    void stepsDone()
+    {
+        switch (m_stage) {
+        case Stage::Opening:
+            if (m_exchange.isOpen()) {
+                send(Stage::SendingBefore, m_before);
+            } else {
+                end();
+            }
+            return;
+        case Stage::SendingBefore:
+        case Stage::SwitchingOff: {
+            const bool switchingOff = m_stage == Stage::SwitchingOff;
+            tell([switchingOff](ReceiverCheck& check) {
+                check.m_switchedOff = switchingOff;
+                emit check.listSent(switchingOff);
+            });
+            setStage(Stage::Listening);
+            m_listen->start();
+            return;
+        }
+        case Stage::SendingAfter:
+            end();
+            return;
+        case Stage::NotStarted:
+        case Stage::Listening:
+        case Stage::Ended:
+            return;
+        }
+    }
+
+    void listen()
+    {
+        if (m_check.m_unread.load() >= MostUnread) {
+            return;
+        }
+        QByteArray bytes;
+        while (bytes.size() < ListenBytesPerLook && m_stage == Stage::Listening) {
+            const QByteArray chunk = m_exchange.readWaiting(ListenReadBytes);
+            if (chunk.isEmpty()) {
+                break;
+            }
+            bytes += chunk;
+        }
+        pass(bytes);
+    }
+
+    void pass(const QByteArray& bytes)
+    {
+        if (bytes.isEmpty()) {
+            return;
+        }
+        m_check.m_unread += bytes.size();
+        tell([bytes](ReceiverCheck& check) {
+            emit check.received(bytes);
+            check.m_unread -= bytes.size();
+        });
+    }
+
+    void end()
+    {
+        stop();
+        m_exchange.close();
+        giveBackPort();
+        setStage(Stage::Ended);
+        tell([](ReceiverCheck& check) { emit check.ended(); });
+    }
+
+    void stop()
+    {
+        m_step->stop();
+        m_listen->stop();
+        m_exchange.abandon();
+    }
+
+    void giveBackPort()
+    {
+        if (!m_portGivenBack) {
+            m_port.moveToThread(m_home);
+            m_portGivenBack = true;
+        }
+    }
+
+    ReceiverPort& m_port;
     ReceiverCheck& m_check;
+    QThread* m_home;
+    ReceiverExchange m_exchange;
+    QTimer* m_step;
+    QTimer* m_listen;
+    QByteArrayList m_before;
+    Stage m_stage = Stage::NotStarted;
+    bool m_portGivenBack = false;
 };
 
 ReceiverCheck::ReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QObject* parent)
     : QObject(parent)
-    , m_relay(std::make_unique<Relay>(*this))
     , m_plan(plan)
-    , m_exchange(port, *m_relay)
+    , m_worker(std::make_unique<Worker>(port, *this))
 {
-    m_step.setSingleShot(true);
-    connect(&m_step, &QTimer::timeout, this, &ReceiverCheck::runSteps);
-    m_listen.setInterval(ListenPeriodMs);
-    connect(&m_listen, &QTimer::timeout, this, &ReceiverCheck::listen);
+    m_thread.setObjectName(QStringLiteral("ReceiverCheck"));
+    port.moveToThread(&m_thread);
+    m_worker->moveToThread(&m_thread);
+    m_thread.start();
 }
 
 ReceiverCheck::~ReceiverCheck()
 {
-    m_exchange.close();
+    Worker* worker = m_worker.get();
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->close(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+template<typename Call> void ReceiverCheck::ask(Call call)
+{
+    Worker* worker = m_worker.get();
+    QMetaObject::invokeMethod(
+        worker, [worker, call] { call(*worker); }, Qt::QueuedConnection);
 }
 
 void ReceiverCheck::start()
 {
-    // A window closed before its start came round stays closed.
-    if (m_stage != Stage::NotStarted) {
-        return;
-    }
-    setStage(Stage::Opening);
-    m_exchange.open(m_plan.line);
-    runSteps();
+    ask([line = m_plan.line, before = m_plan.before](Worker& worker) { worker.start(line, before); });
 }
 
-void ReceiverCheck::runSteps()
+void ReceiverCheck::setLists(const QByteArrayList& before, const QByteArrayList& after)
 {
-    if (const auto pause = m_exchange.step()) {
-        m_step.start(*pause);
-        return;
-    }
-    stepsDone();
-}
-
-void ReceiverCheck::stepsDone()
-{
-    switch (m_stage) {
-    case Stage::Opening:
-        if (m_exchange.isOpen()) {
-            sendList(Stage::SendingBefore, m_plan.before);
-        } else {
-            end();
-        }
-        return;
-    case Stage::SendingBefore:
-        setStage(Stage::Listening);
-        m_listen.start();
-        return;
-    case Stage::SendingAfter:
-        end();
-        return;
-    case Stage::NotStarted:
-    case Stage::Listening:
-    case Stage::Ended:
-        return;
-    }
-}
-
-void ReceiverCheck::sendList(Stage stage, const QByteArrayList& commands)
-{
-    m_listen.stop();
-    setStage(stage);
-    m_exchange.sendList(stage == Stage::SendingAfter, commands);
-    runSteps();
-}
-
-void ReceiverCheck::listen()
-{
-    QByteArray bytes;
-    while (bytes.size() < ListenBytesPerLook) {
-        const QByteArray chunk = m_exchange.readWaiting(ListenReadBytes);
-        if (chunk.isEmpty()) {
-            break;
-        }
-        bytes += chunk;
-    }
-    takeIn(bytes);
+    m_plan.before = before;
+    m_plan.after = after;
 }
 
 void ReceiverCheck::sendByHand(const QByteArray& command)
 {
-    if (m_stage != Stage::Listening) {
-        return;
-    }
-    m_exchange.sendByHand(command);
-    m_exchange.step();
+    ask([command](Worker& worker) { worker.sendByHand(command); });
 }
 
-void ReceiverCheck::takeIn(const QByteArray& bytes)
+void ReceiverCheck::sendListNow(bool switchingOff)
 {
-    QByteArrayList lines;
-    m_partial += bytes;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = m_partial.indexOf('\n', start);
-        if (end < 0) {
-            break;
-        }
-        QByteArray line = m_partial.mid(start, end - start);
-        if (line.endsWith('\r')) {
-            line.chop(1);
-        }
-        lines.append(line);
-        start = end + 1;
-    }
-    m_partial.remove(0, start);
-    while (m_partial.size() > LongestLine) {
-        lines.append(m_partial.left(LongestLine));
-        m_partial.remove(0, LongestLine);
-    }
-    if (!lines.isEmpty()) {
-        emit linesReceived(lines);
-    }
+    const Stage stage = switchingOff ? Stage::SwitchingOff : Stage::SendingBefore;
+    ask([stage, commands = switchingOff ? m_plan.after : m_plan.before](Worker& worker) {
+        worker.sendList(stage, commands);
+    });
 }
 
 void ReceiverCheck::finish()
 {
-    switch (m_stage) {
-    case Stage::Ended:
-        emit ended();
-        return;
-    case Stage::SendingAfter:
-    case Stage::NotStarted:
-        end();
-        return;
-    case Stage::Opening:
-    case Stage::SendingBefore:
-    case Stage::Listening:
-        break;
-    }
-    stop();
-    if (!m_exchange.isOpen() || m_plan.after.isEmpty()) {
-        end();
-        return;
-    }
-    sendList(Stage::SendingAfter, m_plan.after);
-}
-
-void ReceiverCheck::end()
-{
-    stop();
-    m_exchange.close();
-    if (!m_partial.isEmpty()) {
-        takeIn("\n");
-    }
-    setStage(Stage::Ended);
-    emit ended();
-}
-
-void ReceiverCheck::stop()
-{
-    m_step.stop();
-    m_listen.stop();
-    m_exchange.abandon();
-}
-
-void ReceiverCheck::setStage(Stage stage)
-{
-    if (m_stage != stage) {
-        m_stage = stage;
-        emit stageChanged(stage);
-    }
+    ask([after = m_switchedOff ? QByteArrayList() : m_plan.after](Worker& worker) { worker.finish(after); });
 }
 
 } // namespace Configurator

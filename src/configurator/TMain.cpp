@@ -311,6 +311,19 @@ void TMain::HelpClick()
 
 void TMain::CheckReceiverClick()
 {
+    auto* check = new TReceiverCheck(m_receiverPort, checkPlan(), this);
+    connect(check, &TReceiverCheck::catalogueEntriesChosen, this, [this, check](const QList<CatalogueEntry>& entries) {
+        addCatalogueEntries(entries);
+        const CheckPlan plan = checkPlan();
+        check->setLists(plan.before, plan.after);
+    });
+    check->show();
+    // Once the window is on screen, so the user sees the port being opened.
+    QTimer::singleShot(0, check, &TReceiverCheck::start);
+}
+
+CheckPlan TMain::checkPlan() const
+{
     CheckPlan plan;
     plan.line.portName = chosenText(ui->Port);
     // The rate as the launcher would read it from the file, once saved: "$12C0" is 4800.
@@ -323,10 +336,30 @@ void TMain::CheckReceiverClick()
     if (ui->SendAfter->isChecked()) {
         plan.after = SendAfterEditor->commands();
     }
-    auto* check = new TReceiverCheck(m_receiverPort, plan, this);
-    check->show();
-    // Once the window is on screen, so the user sees the port being opened.
-    QTimer::singleShot(0, check, &TReceiverCheck::start);
+    return plan;
+}
+
+void TMain::addCatalogueEntries(const QList<CatalogueEntry>& entries)
+{
+    for (const bool switchingOff : {false, true}) {
+        CommandListEditor* editor = switchingOff ? SendAfterEditor : SendBeforeEditor;
+        QByteArrayList commands = editor->commands();
+        const qsizetype stored = commands.size();
+        for (const CatalogueEntry& entry : entries) {
+            if (entry.switchingOff != switchingOff || commands.contains(entry.command)) {
+                continue;
+            }
+            if (!acceptsAnotherRow(int(commands.size()), m_prompts)) {
+                break;
+            }
+            commands.append(entry.command);
+        }
+        if (commands.size() > stored) {
+            editor->setCommands(commands);
+            // A command put into a list is meant to be sent.
+            (switchingOff ? ui->SendAfter : ui->SendBefore)->setChecked(true);
+        }
+    }
 }
 
 void TMain::ApplicationAddClick()

@@ -8,6 +8,8 @@
 #include <QWidget>
 
 #include "configurator/CommandListEditor.h"
+#include "configurator/ReceiverCheck.h"
+#include "receiver/CommandCatalogue.h"
 #include "receiver/SerialPortNames.h"
 #include "settings/SettingsFile.h"
 
@@ -86,6 +88,10 @@ private:
     void appendApplication(const QString& name, const QString& path, const QString& parameters);
     void SelectApplicationAccepted(const QString& name, const QString& path, const QString& parameters);
     void setApplicationEditButtonsEnabled(bool enabled);
+    // The port, line and lists as the window holds them now, for the receiver check.
+    CheckPlan checkPlan() const;
+    // Puts each entry's command into its list, unless the list holds it already or is full.
+    void addCatalogueEntries(const QList<CatalogueEntry>& entries);
 
     std::unique_ptr<Ui::TMain> ui;
     Prompts& m_prompts;

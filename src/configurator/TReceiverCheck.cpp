@@ -1,19 +1,17 @@
 #include "configurator/TReceiverCheck.h"
 
 #include <QFontDatabase>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include <QHash>
+#include <QMenu>
+#include <QStringList>
 #include <QTime>
-#include <QVBoxLayout>
 
 #include "configurator/SingleLine.h"
-#include "receiver/ReceiverExchange.h"
 #include "receiver/SentenceChecksum.h"
 #include "settings/TextCodec.h"
 #include "widgets/WindowFont.h"
+
+#include "ui_TReceiverCheck.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,8 +21,7 @@ namespace {
 
 // The log keeps this many entries; older ones go.
 constexpr int LogEntries = 2000;
-// Of the lines that come in at one look, this many are shown; the rest are counted only.
-constexpr int LinesShownAtOnce = 100;
+constexpr int LookPeriodMs = 500;
 
 const QString Green = u"#1a7f1a"_s;
 const QString Red = u"#b00020"_s;
@@ -44,7 +41,7 @@ QString terminatorName(const QByteArray& terminator)
     return u"brak"_s;
 }
 
-// Received bytes as text a user can read: control characters shown as dots.
+// A command as typed or stored, as text a user can read: control characters shown as dots.
 QString readable(const QByteArray& bytes)
 {
     QString text = textFromBytes(bytes);
@@ -56,96 +53,95 @@ QString readable(const QByteArray& bytes)
     return text;
 }
 
+QString listName(bool switchingOff)
+{
+    return switchingOff ? u"po zamknięciu aplikacji"_s : u"przed uruchomieniem aplikacji"_s;
+}
+
 } // namespace
 
 TReceiverCheck::TReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::TReceiverCheck>())
     , m_check(new ReceiverCheck(port, plan, this))
-    , m_status(new QLabel(this))
-    , m_sentences(new QLabel(this))
-    , m_log(new QPlainTextEdit(this))
-    , m_command(new QLineEdit(this))
-    , m_send(new QPushButton(u"Wyślij"_s, this))
-    , m_close(new QPushButton(u"Zamknij"_s, this))
+    , m_catalogue(new QMenu(this))
 {
-    setWindowTitle(u"Sprawdzanie odbiornika GPS"_s);
+    ui->setupUi(this);
+    setUpWindow(plan);
+    connectCheck();
+    connectControls();
+    noteChecksums(plan.before);
+    noteChecksums(plan.after);
+    showStage(ReceiverCheck::Stage::NotStarted);
+    showState();
+    ui->Command->setFocus();
+}
+
+TReceiverCheck::~TReceiverCheck() = default;
+
+void TReceiverCheck::setUpWindow(const CheckPlan& plan)
+{
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_DeleteOnClose);
     applyWindowFont(this);
-    resize(560, 420);
+    m_clock.start();
+    ui->Line->setText(u"Port %1, %2 b/s, zakończenie wiersza: %3"_s.arg(
+        plan.line.portName, QString::number(plan.line.baudRate), terminatorName(plan.line.terminator)));
+    QFont bold = ui->Recognition->font();
+    bold.setBold(true);
+    ui->Recognition->setFont(bold);
+    ui->Proof->setFont(bold);
+    ui->Log->setMaximumBlockCount(LogEntries);
+    ui->Log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    keepFirstLineOnly(ui->Command);
+    m_catalogue->setToolTipsVisible(true);
+    ui->Catalogue->setMenu(m_catalogue);
+    // Offered once the receiver is recognised.
+    ui->Catalogue->setEnabled(false);
+    m_look.setInterval(LookPeriodMs);
+}
 
-    auto* line
-        = new QLabel(u"Port %1, %2 b/s, zakończenie wiersza: %3"_s.arg(
-                         plan.line.portName, QString::number(plan.line.baudRate), terminatorName(plan.line.terminator)),
-                     this);
-    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_status->setObjectName(u"Status"_s);
-    m_sentences->setObjectName(u"Sentences"_s);
-    m_log->setObjectName(u"Log"_s);
-    m_log->setReadOnly(true);
-    m_log->setMaximumBlockCount(LogEntries);
-    m_log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    m_command->setObjectName(u"Command"_s);
-    m_command->setToolTip(u"Polecenie wysyłane do odbiornika po naciśnięciu Enter, z wybranym zakończeniem wiersza"_s);
-    keepFirstLineOnly(m_command);
-    m_send->setObjectName(u"Send"_s);
-    m_send->setToolTip(u"Wysyła wpisane polecenie do odbiornika"_s);
-    m_close->setObjectName(u"Close"_s);
-    m_close->setToolTip(u"Wysyła polecenia po zamknięciu aplikacji, jeśli są zaznaczone, i zamyka port"_s);
-    // Enter sends the typed command; only Escape and the close button close.
-    for (QPushButton* button : {m_send, m_close}) {
-        button->setAutoDefault(false);
-    }
-
-    auto* commandLabel = new QLabel(u"&Polecenie:"_s, this);
-    commandLabel->setBuddy(m_command);
-    auto* handRow = new QHBoxLayout;
-    handRow->addWidget(commandLabel);
-    handRow->addWidget(m_command, 1);
-    handRow->addWidget(m_send);
-    auto* bottomRow = new QHBoxLayout;
-    bottomRow->addWidget(m_sentences, 1);
-    bottomRow->addWidget(m_close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(line);
-    layout->addWidget(m_status);
-    layout->addWidget(m_log, 1);
-    layout->addLayout(handRow);
-    layout->addLayout(bottomRow);
-    setTabOrder(m_command, m_send);
-    setTabOrder(m_send, m_close);
-    setTabOrder(m_close, m_log);
-
+void TReceiverCheck::connectCheck()
+{
     connect(m_check, &ReceiverCheck::stageChanged, this, &TReceiverCheck::showStage);
     connect(m_check, &ReceiverCheck::openFailed, this, [this](const QString& text) { log(u"!"_s, text, Red, true); });
     connect(m_check, &ReceiverCheck::portFailed, this, [this](const QString& text) { log(u"!"_s, text, Red, true); });
     connect(
         m_check, &ReceiverCheck::commandRefused, this, [this](const QString& text) { log(u"?"_s, text, Brown, true); });
-    connect(m_check, &ReceiverCheck::opened, this, [this] { log(u"·"_s, u"Port otwarty."_s); });
-    connect(m_check, &ReceiverCheck::commandSent, this, [this](const QByteArray& command) {
-        log(u"→"_s, readable(command), QString(), true);
-    });
-    connect(m_check, &ReceiverCheck::linesReceived, this, &TReceiverCheck::showLines);
+    connect(m_check, &ReceiverCheck::opened, this, &TReceiverCheck::showOpened);
+    connect(m_check, &ReceiverCheck::commandSent, this, &TReceiverCheck::showCommandSent);
+    connect(m_check, &ReceiverCheck::received, this, &TReceiverCheck::showReceived);
     connect(m_check, &ReceiverCheck::answered, this, [this](const QString& text) { log(u"✔"_s, text, Green, true); });
+    connect(m_check, &ReceiverCheck::listSent, this, &TReceiverCheck::showListSent);
     connect(m_check, &ReceiverCheck::ended, this, [this] {
         if (m_closeAsked) {
             QDialog::reject();
         }
     });
-    connect(m_command, &QLineEdit::returnPressed, this, &TReceiverCheck::sendByHand);
-    connect(m_send, &QPushButton::clicked, this, &TReceiverCheck::sendByHand);
-    connect(m_close, &QPushButton::clicked, this, &TReceiverCheck::reject);
+}
 
-    noteChecksums(plan.before);
-    noteChecksums(plan.after);
-    showStage(ReceiverCheck::Stage::NotStarted);
-    showLines({});
-    m_command->setFocus();
+void TReceiverCheck::connectControls()
+{
+    connect(ui->Command, &QLineEdit::returnPressed, this, &TReceiverCheck::sendByHand);
+    connect(ui->Send, &QPushButton::clicked, this, &TReceiverCheck::sendByHand);
+    connect(ui->SwitchOn, &QPushButton::clicked, this, [this] { m_check->sendListNow(false); });
+    connect(ui->SwitchOff, &QPushButton::clicked, this, [this] { m_check->sendListNow(true); });
+    connect(ui->Close, &QPushButton::clicked, this, &TReceiverCheck::reject);
+    connect(&m_look, &QTimer::timeout, this, &TReceiverCheck::look);
 }
 
 void TReceiverCheck::start()
 {
     m_check->start();
+}
+
+void TReceiverCheck::setLists(const QByteArrayList& before, const QByteArrayList& after)
+{
+    m_check->setLists(before, after);
+    log(u"·"_s,
+        u"Polecenia w oknie konfiguratora (zapisywane dopiero przyciskiem OK): %1: %2, %3: %4."_s.arg(
+            listName(false), QString::number(before.size()), listName(true), QString::number(after.size())));
+    showStage(m_check->stage());
 }
 
 void TReceiverCheck::reject()
@@ -192,49 +188,140 @@ void TReceiverCheck::noteChecksum(const QByteArray& command)
 
 void TReceiverCheck::showStage(ReceiverCheck::Stage stage)
 {
-    static const QHash<ReceiverCheck::Stage, QString> texts = {
-        {ReceiverCheck::Stage::NotStarted, u"Otwieranie portu…"_s},
-        {ReceiverCheck::Stage::Opening, u"Otwieranie portu…"_s},
-        {ReceiverCheck::Stage::SendingBefore, u"Wysyłanie poleceń przed uruchomieniem aplikacji…"_s},
-        {ReceiverCheck::Stage::Listening, u"Port otwarty: widać wszystko, co przysyła odbiornik."_s},
-        {ReceiverCheck::Stage::SendingAfter,
-         u"Wysyłanie poleceń po zamknięciu aplikacji… Zamknij ponownie, aby przerwać."_s},
-        {ReceiverCheck::Stage::Ended, u"Port zamknięty."_s},
+    using Stage = ReceiverCheck::Stage;
+    static const QHash<Stage, QString> texts = {
+        {Stage::NotStarted, u"Otwieranie portu…"_s},
+        {Stage::Opening, u"Otwieranie portu…"_s},
+        {Stage::SendingBefore, u"Wysyłanie poleceń przed uruchomieniem aplikacji…"_s},
+        {Stage::Listening, u"Port otwarty: widać wszystko, co przysyła odbiornik."_s},
+        {Stage::SwitchingOff, u"Wysyłanie poleceń po zamknięciu aplikacji; port zostaje otwarty…"_s},
+        {Stage::SendingAfter, u"Wysyłanie poleceń po zamknięciu aplikacji… Zamknij ponownie, aby przerwać."_s},
+        {Stage::Ended, u"Port zamknięty."_s},
     };
-    m_status->setText(texts.value(stage));
-    const bool listening = stage == ReceiverCheck::Stage::Listening;
-    m_command->setEnabled(listening);
-    m_send->setEnabled(listening);
-    if (listening) {
+    const bool changed = ui->Status->text() != texts.value(stage);
+    ui->Status->setText(texts.value(stage));
+    const bool listening = stage == Stage::Listening;
+    const CheckPlan& plan = m_check->plan();
+    ui->Command->setEnabled(listening);
+    ui->Send->setEnabled(listening);
+    ui->SwitchOn->setEnabled(listening && !plan.before.isEmpty());
+    ui->SwitchOff->setEnabled(listening && !plan.after.isEmpty());
+    if (listening && changed && !ui->Log->hasFocus()) {
         // The box was disabled while the list went out, which took the focus from it.
-        m_command->setFocus();
+        ui->Command->setFocus();
     }
-    m_close->setText(stage == ReceiverCheck::Stage::SendingAfter ? u"Zamknij teraz"_s : u"Zamknij"_s);
-    if (stage == ReceiverCheck::Stage::Ended) {
+    ui->Close->setText(stage == Stage::SendingAfter ? u"Zamknij teraz"_s : u"Zamknij"_s);
+    if (stage == Stage::Ended && changed) {
+        m_look.stop();
+        showState();
         log(u"·"_s, texts.value(stage));
     }
 }
 
-void TReceiverCheck::showLines(const QByteArrayList& lines)
+void TReceiverCheck::showOpened()
 {
-    int shown = 0;
-    for (const QByteArray& line : lines) {
-        const SentenceChecksum sum = checkSentence(line);
-        if (sum.state == SentenceChecksum::State::Good) {
-            ++m_goodSentences;
-        } else if (sum.state != SentenceChecksum::State::NotASentence) {
-            ++m_badSentences;
-        }
-        if (shown++ < LinesShownAtOnce) {
-            const bool answer = isAnswered(line);
-            log(u"←"_s, readable(line), answer ? Green : QString(), answer);
+    m_watch.opened(now());
+    log(u"·"_s, u"Port otwarty."_s);
+    m_look.start();
+}
+
+void TReceiverCheck::showCommandSent(const QByteArray& command)
+{
+    m_watch.commandSent(command);
+    log(u"→"_s, readable(command), QString(), true);
+}
+
+void TReceiverCheck::showReceived(const QByteArray& bytes)
+{
+    showEntries(m_watch.take(bytes, now()));
+    showState();
+}
+
+void TReceiverCheck::showListSent(bool switchingOff)
+{
+    m_watch.listSent(switchingOff, now());
+    if (switchingOff) {
+        log(u"·"_s,
+            u"Polecenia %1 wysłane; port zostaje otwarty, by sprawdzić, czy odbiornik ucichnie."_s.arg(listName(true)));
+    }
+    showState();
+}
+
+void TReceiverCheck::showEntries(const QList<ReceiverWatch::Entry>& entries)
+{
+    for (const ReceiverWatch::Entry& entry : entries) {
+        switch (entry.kind) {
+        case ReceiverWatch::Entry::Kind::Received:
+            log(u"←"_s, entry.text, entry.good ? Green : QString(), entry.good);
+            break;
+        case ReceiverWatch::Entry::Kind::Answer:
+            log(entry.good ? u"✔"_s : u"✘"_s, entry.text, entry.good ? Green : Red, true);
+            break;
+        case ReceiverWatch::Entry::Kind::Skipped:
+            log(u"…"_s, u"pominięto wierszy: %1"_s.arg(entry.text), Brown);
+            break;
         }
     }
-    if (shown > LinesShownAtOnce) {
-        log(u"…"_s, u"pominięto wierszy: %1"_s.arg(shown - LinesShownAtOnce), Brown);
+}
+
+void TReceiverCheck::look()
+{
+    showEntries(m_watch.settle(now()));
+    showState();
+}
+
+void TReceiverCheck::showState()
+{
+    const qint64 at = now();
+    const bool open = m_look.isActive();
+    ui->Recognition->setText(m_watch.recognition());
+    ui->Rate->setText(open ? m_watch.rate(at) : u"–"_s);
+    ui->Fix->setText(m_watch.fix());
+    ui->Satellites->setText(m_watch.satellites());
+    ui->LastPosition->setText(m_watch.lastPosition());
+    ui->Proof->setText(m_watch.proof(at));
+    ui->Sentences->setText(u"Zdania NMEA z poprawną sumą kontrolną: %1, z błędną: %2"_s.arg(m_watch.goodSentences())
+                               .arg(m_watch.badSentences()));
+    noteRecognised();
+}
+
+void TReceiverCheck::noteRecognised()
+{
+    if (m_recognised || m_watch.family() == ReceiverFamily::Unknown) {
+        return;
     }
-    m_sentences->setText(
-        u"Zdania NMEA z poprawną sumą kontrolną: %1, z błędną: %2"_s.arg(m_goodSentences).arg(m_badSentences));
+    m_recognised = true;
+    log(u"·"_s, m_watch.recognition(), QString(), true);
+    const QList<CatalogueEntry> entries = entriesFor(builtInCatalogue(), m_watch.family());
+    ui->Catalogue->setEnabled(!entries.isEmpty());
+    ui->Catalogue->setToolTip(u"Polecenia włączające i wyłączające odbiornik %1, do list okna konfiguratora"_s.arg(
+        familyName(m_watch.family())));
+    QStringList makers;
+    for (const CatalogueEntry& entry : entries) {
+        if (!makers.contains(entry.family)) {
+            makers.append(entry.family);
+        }
+    }
+    for (const QString& maker : std::as_const(makers)) {
+        QList<CatalogueEntry> ofMaker;
+        QStringList titles[2];
+        for (const CatalogueEntry& entry : entries) {
+            if (entry.family == maker) {
+                ofMaker.append(entry);
+                titles[entry.switchingOff].append(entry.title);
+            }
+        }
+        m_catalogue->addSection(maker);
+        QAction* all = m_catalogue->addAction(u"Wszystkie polecenia: %1"_s.arg(maker));
+        all->setToolTip(u"Do listy poleceń %1: %2. Do listy poleceń %3: %4."_s.arg(
+            listName(false), titles[0].join(u", "_s), listName(true), titles[1].join(u", "_s)));
+        connect(all, &QAction::triggered, this, [this, ofMaker] { emit catalogueEntriesChosen(ofMaker); });
+        for (const CatalogueEntry& entry : std::as_const(ofMaker)) {
+            QAction* one = m_catalogue->addAction(u"%1 – %2"_s.arg(entry.title, listName(entry.switchingOff)));
+            one->setToolTip(entry.description);
+            connect(one, &QAction::triggered, this, [this, entry] { emit catalogueEntriesChosen({entry}); });
+        }
+    }
 }
 
 void TReceiverCheck::log(const QString& mark, const QString& text, const QString& colour, bool bold)
@@ -248,19 +335,19 @@ void TReceiverCheck::log(const QString& mark, const QString& text, const QString
     }
     // A text of several lines (a port that did not open, with its reason) keeps its lines.
     const QString lines = text.toHtmlEscaped().replace(u'\n', u"<br>"_s);
-    m_log->appendHtml(u"<p style=\"%1\">%2 %3 %4</p>"_s.arg(
+    ui->Log->appendHtml(u"<p style=\"%1\">%2 %3 %4</p>"_s.arg(
         style, QTime::currentTime().toString(u"HH:mm:ss.zzz"_s), mark.toHtmlEscaped(), lines));
 }
 
 void TReceiverCheck::sendByHand()
 {
-    const QByteArray command = bytesFromText(m_command->text());
+    const QByteArray command = bytesFromText(ui->Command->text());
     if (command.isEmpty() || m_check->stage() != ReceiverCheck::Stage::Listening) {
         return;
     }
     noteChecksum(command);
     m_check->sendByHand(command);
-    m_command->clear();
+    ui->Command->clear();
 }
 
 } // namespace Configurator

@@ -1,52 +1,82 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
+#include <QElapsedTimer>
+#include <QList>
+#include <QTimer>
 
 #include "configurator/ReceiverCheck.h"
+#include "configurator/ReceiverWatch.h"
+#include "receiver/CommandCatalogue.h"
 
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+class QMenu;
 class ReceiverPort;
 
 namespace Configurator {
 
+namespace Ui {
+class TReceiverCheck;
+}
+
 // The receiver check: runs the launcher's exchange with what stands in the configurator's window
-// and shows it live: each command sent, each line received with its time, the launcher's
-// announcement of an answer, the count of position sentences by their checksums, and the faults.
-// A command can be typed and sent by hand. Closing sends the after-list as the launcher's end
-// does, then closes the port; closing again meanwhile ends at once. It writes no setting.
+// and shows it live: each command sent; what the receiver sends, lines as text and binary frames in
+// hexadecimal; its answers in words beside the commands; which receiver it is and its state at a
+// glance; the launcher's announcement of an answer and the faults. A command can be typed and sent
+// by hand, and either list sent now, after which the window tells whether the receiver went quiet
+// or began to send. The catalogue's commands for the receiver recognised are offered for the
+// configurator's lists. Closing sends the after-list as the launcher's end does, unless it went out
+// already, then closes the port; closing again meanwhile ends at once. It writes no setting.
 class TReceiverCheck final : public QDialog
 {
     Q_OBJECT
 
 public:
     TReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QWidget* parent = nullptr);
+    ~TReceiverCheck() override;
 
     // Starts the exchange once the window is on screen.
     void start();
     ReceiverCheck::Stage stage() const { return m_check->stage(); }
+    // The configurator's lists as they stand now: what the check sends from now on.
+    void setLists(const QByteArrayList& before, const QByteArrayList& after);
 
     void reject() override;
 
+signals:
+    // Entries of the catalogue chosen for the configurator's lists.
+    void catalogueEntriesChosen(const QList<CatalogueEntry>& entries);
+
 private:
+    void setUpWindow(const CheckPlan& plan);
+    void connectCheck();
+    void connectControls();
+
     void noteChecksums(const QByteArrayList& commands);
     void noteChecksum(const QByteArray& command);
     void showStage(ReceiverCheck::Stage stage);
-    void showLines(const QByteArrayList& lines);
+    void showOpened();
+    void showCommandSent(const QByteArray& command);
+    void showReceived(const QByteArray& bytes);
+    void showListSent(bool switchingOff);
+    void showEntries(const QList<ReceiverWatch::Entry>& entries);
+    // The state at a glance, and what the stream held once the line fell silent.
+    void look();
+    void showState();
+    // Once the receiver is recognised: said in the log, and the catalogue's commands for it offered.
+    void noteRecognised();
     void log(const QString& mark, const QString& text, const QString& colour = QString(), bool bold = false);
     void sendByHand();
+    qint64 now() const { return m_clock.elapsed(); }
 
+    std::unique_ptr<Ui::TReceiverCheck> ui;
     ReceiverCheck* m_check;
-    QLabel* m_status;
-    QLabel* m_sentences;
-    QPlainTextEdit* m_log;
-    QLineEdit* m_command;
-    QPushButton* m_send;
-    QPushButton* m_close;
-    int m_goodSentences = 0;
-    int m_badSentences = 0;
+    ReceiverWatch m_watch;
+    QMenu* m_catalogue;
+    QElapsedTimer m_clock;
+    QTimer m_look;
+    bool m_recognised = false;
     bool m_closeAsked = false;
 };
 

@@ -72,3 +72,15 @@ QList<CatalogueEntry> builtInCatalogue()
     }
     return loadCatalogue(file.readAll());
 }
+
+QList<CatalogueEntry> entriesFor(const QList<CatalogueEntry>& catalogue, ReceiverFamily family)
+{
+    QList<CatalogueEntry> entries;
+    for (const CatalogueEntry& entry : catalogue) {
+        const bool modem = entry.family.startsWith(u"Modem "_s);
+        if (family == ReceiverFamily::Modem ? modem : !modem && entry.family == familyName(family)) {
+            entries.append(entry);
+        }
+    }
+    return entries;
+}

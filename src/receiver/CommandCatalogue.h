@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "receiver/ReceiverRecognition.h"
+
 // A known command of a receiver family, offered for a command list.
 struct CatalogueEntry
 {
@@ -22,3 +24,7 @@ QList<CatalogueEntry> loadCatalogue(const QByteArray& json);
 
 // The catalogue compiled into the program.
 QList<CatalogueEntry> builtInCatalogue();
+
+// The entries for a receiver of the family, in the catalogue's order: a modem's are those of every
+// modem maker, as the modem's answers do not tell its maker.
+QList<CatalogueEntry> entriesFor(const QList<CatalogueEntry>& catalogue, ReceiverFamily family);

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QThread;
+
 #include "core/UserError.h"
 
 // A port error during a write or a read (the adapter pulled out, the device gone).
@@ -49,4 +51,7 @@ public:
     // After an open that failed: whether no device of that name exists (yet); false when that cannot
     // be told.
     virtual bool deviceMissing() const { return false; }
+    // From now on the port is called on that thread, which runs an event loop: what it watches the
+    // line with goes there. Called on the thread that calls it now, the port closed.
+    virtual void moveToThread(QThread* thread) { Q_UNUSED(thread) }
 };

@@ -94,6 +94,11 @@ bool SerialReceiverPort::lineLost() const
     return m_lost || (m_port.isOpen() && serialLineHungUp(m_port));
 }
 
+void SerialReceiverPort::moveToThread(QThread* thread)
+{
+    m_port.moveToThread(thread);
+}
+
 bool SerialReceiverPort::deviceMissing() const
 {
     return !m_name.isEmpty() && probeSerialPort(m_name).state == PortProbe::State::Missing;

@@ -24,6 +24,7 @@ public:
     void close() override;
     bool lineLost() const override;
     bool deviceMissing() const override;
+    void moveToThread(QThread* thread) override;
 
 private:
     void noteError(QSerialPort::SerialPortError error);

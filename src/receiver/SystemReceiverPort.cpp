@@ -47,3 +47,9 @@ bool SystemReceiverPort::deviceMissing() const
 {
     return m_line->deviceMissing();
 }
+
+void SystemReceiverPort::moveToThread(QThread* thread)
+{
+    // gpsd's client is made anew at each open, on the thread that opens.
+    m_serial.moveToThread(thread);
+}

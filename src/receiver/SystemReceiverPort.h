@@ -16,6 +16,7 @@ public:
     void close() override;
     bool lineLost() const override;
     bool deviceMissing() const override;
+    void moveToThread(QThread* thread) override;
 
 private:
     GpsdReceiverPort m_gpsd;

@@ -28,6 +28,7 @@ constexpr Message Messages[] = {
     {0x02, 0x41, "RXM-PMREQ"}, // [F9] 5.15.2
     {0x05, 0x00, "ACK-NAK"}, // [F9] 5.8.2
     {0x05, 0x01, "ACK-ACK"}, // [F9] 5.8.1
+    {0x06, 0x01, "CFG-MSG"}, // [F9] 5.9.12
     {0x06, 0x04, "CFG-RST"}, // [F9] 5.9.21
     {0x06, 0x71, "CFG-TMODE3"}, // [F9] 5.9.22
     {0x0D, 0x02, "TIM-TM"}, // [FV25] p. 136

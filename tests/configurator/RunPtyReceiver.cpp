@@ -1,11 +1,14 @@
-// A pseudo-terminal receiver for the desktop checks: answers every command ended with CR LF with
-// "OK" and three position sentences. usage: RunPtyReceiver FOLDER
-// Writes the slave's path to FOLDER/port, and everything received so far to FOLDER/received; ends
-// when FOLDER/stop appears.
+// A pseudo-terminal receiver for the desktop checks. usage: RunPtyReceiver FOLDER [STAND-IN]
+// Without a stand-in it answers every command ended with CR LF with "OK" and three position
+// sentences; with one (u-blox, u-blox-binary, mediatek, modem) it plays that receiver. Writes the
+// slave's path to FOLDER/port, and everything received so far to FOLDER/received; ends when
+// FOLDER/stop appears.
 #include <QFile>
+#include <QHash>
 #include <QThread>
 
 #include "support/PtyReceiver.h"
+#include "support/StandInReceiver.h"
 
 namespace {
 
@@ -20,7 +23,13 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
+    const QHash<QByteArray, StandIn> standIns = {
+        {"u-blox", StandIn::UbloxBanner},
+        {"u-blox-binary", StandIn::UbloxBinary},
+        {"mediatek", StandIn::MediaTek},
+        {"modem", StandIn::Modem},
+    };
+    if (argc < 2 || argc > 3 || (argc == 3 && !standIns.contains(argv[2]))) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -29,8 +38,12 @@ int main(int argc, char* argv[])
         qWarning("%s", qPrintable(receiver.errorText()));
         return 1;
     }
-    receiver.setTerminator("\r\n");
-    receiver.setDefaultAnswer(PtyReceiver::text("OK\r\n" + PtyReceiver::nmea(186)));
+    if (argc == 3) {
+        playStandIn(receiver, standIns.value(argv[2]));
+    } else {
+        receiver.setTerminator("\r\n");
+        receiver.setDefaultAnswer(PtyReceiver::text("OK\r\n" + PtyReceiver::nmea(186)));
+    }
     receiver.start();
     if (!writeFile(folder + QStringLiteral("/port"), receiver.slavePath().toLocal8Bit())) {
         return 1;

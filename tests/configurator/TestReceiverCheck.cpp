@@ -1,14 +1,21 @@
+#include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTableWidget>
 
 #include "configurator/ConfiguratorFixture.h"
 #include "configurator/TReceiverCheck.h"
+#include "receiver/CommandForm.h"
 #include "support/PtyReceiver.h"
+#include "support/StandInReceiver.h"
 
 using namespace Qt::StringLiterals;
 using Stage = Configurator::ReceiverCheck::Stage;
+
+Q_DECLARE_METATYPE(StandIn)
 
 // The receiver check run from the configurator's window against a pseudo-terminal receiver.
 class TestReceiverCheck final : public QObject
@@ -23,7 +30,13 @@ private slots:
     void showsWhyThePortDidNotOpen();
     void showsAnAdapterPulledOut_data();
     void showsAnAdapterPulledOut();
+    void keepsAFloodBounded_data();
     void keepsAFloodBounded();
+    void understandsEachFamily_data();
+    void understandsEachFamily();
+    void putsCatalogueCommandsIntoTheLists_data();
+    void putsCatalogueCommandsIntoTheLists();
+    void staysLiveWhileAWriteWaits();
 };
 
 namespace {
@@ -75,13 +88,16 @@ struct Check
     }
 
     QString log() const { return window->findChild<QPlainTextEdit*>(u"Log"_s)->toPlainText(); }
-    QString sentences() const { return window->findChild<QLabel*>(u"Sentences"_s)->text(); }
-    QPushButton* closeButton() const { return window->findChild<QPushButton*>(u"Close"_s); }
+    QString label(const QString& name) const { return window->findChild<QLabel*>(name)->text(); }
+    QString sentences() const { return label(u"Sentences"_s); }
+    QPushButton* button(const QString& name) const { return window->findChild<QPushButton*>(name); }
+    QPushButton* closeButton() const { return button(u"Close"_s); }
 
     // The window is gone, the port closed, the file untouched and the configurator still open.
     void verifyClosedCleanly() const
     {
-        QTRY_VERIFY(!window);
+        // An answered switch-off command is followed by the launcher's pause.
+        QTRY_VERIFY_WITH_TIMEOUT(!window, 10000);
         QVERIFY(!f.receiverPort.isOpen());
         QCOMPARE(f.settings(), stored);
         QCOMPARE(f.ended->count(), 0);
@@ -259,20 +275,238 @@ void TestReceiverCheck::showsAnAdapterPulledOut()
     QCOMPARE(receiver.commands(), sent);
 }
 
+void TestReceiverCheck::keepsAFloodBounded_data()
+{
+    QTest::addColumn<QByteArray>("flood");
+    QTest::addColumn<int>("sentences");
+    QTest::addColumn<QString>("family");
+
+    QByteArray text = PtyReceiver::nmea(300 * 1024);
+    text.truncate(text.lastIndexOf("\r\n") + 2);
+    QTest::newRow("sentences") << text << int(text.count("\r\n")) << u"Rozpoznany odbiornik: nieznany"_s;
+    QByteArray frames;
+    while (frames.size() < 300 * 1024) {
+        frames += standInOutput(StandIn::UbloxBinary).join();
+    }
+    QTest::newRow("UBX frames") << frames << 0 << u"Rozpoznany odbiornik: u-blox"_s;
+}
+
 void TestReceiverCheck::keepsAFloodBounded()
 {
-    const QByteArray flood = PtyReceiver::nmea(300 * 1024);
+    QFETCH(QByteArray, flood);
+    QFETCH(int, sentences);
+    QFETCH(QString, family);
+
     PtyReceiver receiver;
     receiver.setTerminator("\r\n");
     receiver.setDefaultAnswer(PtyReceiver::text(flood));
     receiver.start();
     Check c(settings(receiver.slavePath(), {"AT+STREAM"}, {}));
     c.open();
-    const QString all = u"Zdania NMEA z poprawną sumą kontrolną: %1, z błędną: 0"_s.arg(flood.count("\r\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(c.sentences(), all, 30000);
+    // All of it has come once the line falls silent.
+    QTRY_VERIFY_WITH_TIMEOUT(c.label(u"Rate"_s).startsWith(u"Brak danych od"_s), 30000);
+    QCOMPARE(c.sentences(), u"Zdania NMEA z poprawną sumą kontrolną: %1, z błędną: 0"_s.arg(sentences));
+    QCOMPARE(c.label(u"Recognition"_s), family);
     QVERIFY(c.window->findChild<QPlainTextEdit*>(u"Log"_s)->blockCount() <= 2000);
-    QVERIFY(c.log().contains(u"pominięto wierszy"_s));
+    const QString log = c.log();
+    QVERIFY(log.contains(u"pominięto wierszy"_s));
+    // Binary frames are shown framed, named and in hexadecimal, never as text.
+    static const QRegularExpression received(u" ← (.*)$"_s, QRegularExpression::MultilineOption);
+    static const QRegularExpression readable(
+        u"^(\\$[ -~]*|((UBX [A-Z0-9 -]+( \\([A-Z0-9 -]+\\))?|SiRF MID \\d+): )?[0-9A-F]{2}( [0-9A-F]{2})*( …)?)$"_s);
+    for (const QRegularExpressionMatch& line : received.globalMatch(log)) {
+        QVERIFY2(readable.match(line.captured(1)).hasMatch(), qPrintable(line.captured(1)));
+    }
     QTest::mouseClick(c.closeButton(), Qt::LeftButton);
+    c.verifyClosedCleanly();
+}
+
+void TestReceiverCheck::understandsEachFamily_data()
+{
+    QTest::addColumn<StandIn>("standIn");
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArrayList>("after");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("told");
+    // Empty where the recording's state changes as it is played.
+    QTest::addColumn<QString>("fix");
+    QTest::addColumn<QString>("satellites");
+    QTest::addColumn<QString>("position");
+    // Empty: the receiver is not switched off while the window is open.
+    QTest::addColumn<QString>("proof");
+    QTest::addColumn<bool>("switchOnAgain");
+
+    QTest::newRow("u-blox banner, CFG acknowledged, GNSS stopped and started")
+        << StandIn::UbloxBanner << QByteArrayList {"!UBX CFG-RST 00 00 09 00", "!UBX CFG-MSG F0 00 01"}
+        << QByteArrayList {"!UBX CFG-RST 00 00 08 00"} << u"Rozpoznany odbiornik: u-blox"_s
+        << QStringList {u"← $GPTXT,01,01,02,u-blox ag - www.u-blox.com*50"_s,
+                        u"← UBX ACK-ACK (CFG-MSG): B5 62 05 01 02 00 06 01 0F 38"_s,
+                        u"✔ UBX CFG-MSG: przyjęte (odpowiedź na „!UBX CFG-MSG F0 00 01”)"_s}
+        << QString() << QString() << QString() << u"Odbiornik ucichł po "_s << true;
+    QTest::newRow("u-blox binary output, a switch-off it ignores")
+        << StandIn::UbloxBinary << QByteArrayList {} << QByteArrayList {"$PMTK161,0*28"}
+        << u"Rozpoznany odbiornik: u-blox"_s
+        << QStringList {u"← UBX NAV-SOL: B5 62 01 06 34 00"_s}
+        // A time-only solution (the recording's NAV-SOL gpsFix 5) is no position.
+        << u"brak"_s << QString() << u"brak"_s << u"Odbiornik nadal nadaje: "_s << false;
+    QTest::newRow("MediaTek standby") << StandIn::MediaTek << QByteArrayList {"$PMTK000*32"}
+                                      << QByteArrayList {"$PMTK161,0*28"} << u"Rozpoznany odbiornik: MediaTek"_s
+                                      << QStringList {u"✔ PMTK000: wykonane (odpowiedź na „$PMTK000*32”)"_s,
+                                                      u"✘ PMTK604: nieobsługiwane"_s,
+                                                      u"✔ PMTK161: wykonane (odpowiedź na „$PMTK161,0*28”)"_s}
+                                      << u"2D"_s << u"używane: 4, widoczne: 10"_s << u"10:21:"_s
+                                      << u"Odbiornik ucichł po "_s << false;
+    QTest::newRow("modem") << StandIn::Modem << QByteArrayList {"AT+CGPS=1"} << QByteArrayList {"AT+CGPS=0"}
+                           << u"Rozpoznany odbiornik: modem z GPS"_s
+                           << QStringList {u"← OK"_s, u"✔ OK (odpowiedź na „AT+CGPS=1”)"_s} << u"nie wiadomo"_s
+                           << u"używane: ?, widoczne: ?"_s << u"brak"_s << QString() << false;
+}
+
+void TestReceiverCheck::understandsEachFamily()
+{
+    QFETCH(StandIn, standIn);
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArrayList, after);
+    QFETCH(QString, family);
+    QFETCH(QStringList, told);
+    QFETCH(QString, fix);
+    QFETCH(QString, satellites);
+    QFETCH(QString, position);
+    QFETCH(QString, proof);
+    QFETCH(bool, switchOnAgain);
+
+    PtyReceiver receiver;
+    playStandIn(receiver, standIn);
+    receiver.start();
+    Check c(settings(receiver.slavePath(), before, after));
+    c.open();
+    QTRY_COMPARE_WITH_TIMEOUT(c.label(u"Recognition"_s), family, 10000);
+    QTRY_COMPARE(c.window->stage(), Stage::Listening);
+    if (!fix.isEmpty()) {
+        QTRY_COMPARE(c.label(u"Fix"_s), fix);
+    }
+    if (!satellites.isEmpty()) {
+        QTRY_COMPARE(c.label(u"Satellites"_s), satellites);
+    }
+    if (!position.isEmpty()) {
+        QTRY_VERIFY2(c.label(u"LastPosition"_s).startsWith(position), qPrintable(c.label(u"LastPosition"_s)));
+    }
+    // The switch-off proven, and its list then counts as sent.
+    int afterLists = 1;
+    if (!proof.isEmpty()) {
+        QTest::mouseClick(c.button(u"SwitchOff"_s), Qt::LeftButton);
+        QTRY_VERIFY2_WITH_TIMEOUT(c.label(u"Proof"_s).startsWith(proof), qPrintable(c.label(u"Proof"_s)), 15000);
+        if (switchOnAgain) {
+            QTest::mouseClick(c.button(u"SwitchOn"_s), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(c.label(u"Proof"_s), u"Odbiornik nadaje."_s, 10000);
+            ++afterLists;
+        }
+    }
+    for (const QString& line : std::as_const(told)) {
+        QTRY_VERIFY2(c.log().contains(line), qPrintable(line + u"\n"_s + c.log()));
+    }
+    QTest::keyClick(c.window, Qt::Key_Escape);
+    c.verifyClosedCleanly();
+    const ReceiverCommand off = parseCommand(after.constFirst());
+    const QByteArray wire = off.kind == ReceiverCommand::Kind::Bytes ? off.bytes : after.constFirst() + "\r\n";
+    QCOMPARE(receiver.commands().count(wire), afterLists);
+}
+
+void TestReceiverCheck::putsCatalogueCommandsIntoTheLists_data()
+{
+    QTest::addColumn<int>("storedAfter");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArrayList>("after");
+    QTest::addColumn<bool>("full");
+
+    QTest::newRow("one command") << 0 << u"Zatrzymaj odbiór GNSS (CFG-RST) – po zamknięciu aplikacji"_s
+                                 << QByteArrayList {"AT+ON"} << QByteArrayList {"!UBX CFG-RST 00 00 08 00"} << false;
+    QByteArrayList full;
+    for (int i = 0; i < 255; ++i) {
+        full.append("AT+X" + QByteArray::number(i));
+    }
+    QTest::newRow("all, one list full") << 255 << u"Wszystkie polecenia: u-blox"_s
+                                        << QByteArrayList {"AT+ON", "!HEX FF", "!WAIT 500", "!UBX CFG-RST 00 00 09 00"}
+                                        << full << true;
+}
+
+void TestReceiverCheck::putsCatalogueCommandsIntoTheLists()
+{
+    QFETCH(int, storedAfter);
+    QFETCH(QString, chosen);
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArrayList, after);
+    QFETCH(bool, full);
+
+    PtyReceiver receiver;
+    playStandIn(receiver, StandIn::UbloxBanner);
+    receiver.start();
+    QByteArrayList stored;
+    for (int i = 0; i < storedAfter; ++i) {
+        stored.append("AT+X" + QByteArray::number(i));
+    }
+    // The after-list is not sent: its box is unchecked.
+    QByteArray ini = settings(receiver.slavePath(), {"AT+ON"}, stored).replace("SendAfter=1", "SendAfter=0");
+    Check c(ini);
+    c.open();
+    QPushButton* catalogue = c.button(u"Catalogue"_s);
+    QVERIFY(!catalogue->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(c.label(u"Recognition"_s), u"Rozpoznany odbiornik: u-blox"_s, 10000);
+    QVERIFY(catalogue->isEnabled());
+    QAction* action = nullptr;
+    for (QAction* offered : catalogue->menu()->actions()) {
+        action = offered->text() == chosen ? offered : action;
+    }
+    QVERIFY(action);
+    action->trigger();
+
+    auto commandsOf = [&](const char* list) {
+        QByteArrayList commands;
+        auto* table = c.f.find<QTableWidget>(list);
+        for (int row = 0; row < table->rowCount(); ++row) {
+            commands.append(table->item(row, 0)->text().toUtf8());
+        }
+        return commands;
+    };
+    QCOMPARE(commandsOf("SendBeforeCommands"), before);
+    QCOMPARE(commandsOf("SendAfterCommands"), after);
+    QCOMPARE(c.f.find<QCheckBox>("SendAfter")->isChecked(), !full);
+    QCOMPARE(c.f.prompts.shown.size(), full ? 1 : 0);
+    if (full) {
+        QCOMPARE(c.f.prompts.shown.constFirst().text, u"Lista może zawierać najwyżej 255 pozycji."_s);
+    } else {
+        // What was put into the list is what the switch-off sends.
+        QTRY_VERIFY(c.button(u"SwitchOff"_s)->isEnabled());
+        QTest::mouseClick(c.button(u"SwitchOff"_s), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(c.label(u"Proof"_s).startsWith(u"Odbiornik ucichł po "_s), 15000);
+    }
+    QTest::keyClick(c.window, Qt::Key_Escape);
+    c.verifyClosedCleanly();
+}
+
+void TestReceiverCheck::staysLiveWhileAWriteWaits()
+{
+    // Nobody reads the line yet: a command longer than the line holds waits in its write.
+    PtyReceiver receiver;
+    receiver.setTerminator("\r\n");
+    Check c(settings(receiver.slavePath(), {}, {}));
+    c.open();
+    QTRY_COMPARE(c.window->stage(), Stage::Listening);
+    QTRY_VERIFY(c.label(u"Rate"_s).startsWith(u"Brak danych od "_s));
+    auto* command = c.window->findChild<QLineEdit*>(u"Command"_s);
+    command->setText(QString(30000, u'A'));
+    QTest::keyClick(command, Qt::Key_Return);
+    // The window keeps counting the silence while the write waits.
+    for (int second = 0; second < 2; ++second) {
+        const QString silence = c.label(u"Rate"_s);
+        QTRY_VERIFY(c.label(u"Rate"_s) != silence);
+    }
+    QVERIFY(!c.log().contains(u"→ AAA"_s));
+    receiver.start();
+    QTRY_VERIFY(c.log().contains(u"→ AAA"_s));
+    QCOMPARE(receiver.commands(), QList<QByteArray> {QByteArray(30000, 'A')});
+    QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();
 }
 

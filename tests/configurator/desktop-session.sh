@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Drives the configurator on a private X server as a user would, then checks the settings file.
-# usage: desktop-session.sh command|programs|escape|paste|check|insert CONFIGURATOR WRITE_PE_FIXTURE RUN_PTY_RECEIVER
+# usage: desktop-session.sh command|programs|escape|paste|check|insert|switch-off CONFIGURATOR WRITE_PE_FIXTURE
+#        RUN_PTY_RECEIVER
 #        [SCREENSHOT_FOLDER]
 #   command:  type a command into the first list, Enter, OK.
 #   programs: three programs stored (one a Windows executable with an icon), a fourth added through
@@ -38,7 +39,7 @@ shot() {
 }
 
 start_xvfb
-if [[ $scenario == escape || $scenario == check || $scenario == insert ]]; then
+if [[ $scenario == escape || $scenario == check || $scenario == insert || $scenario == switch-off ]]; then
     start_window_manager
 fi
 
@@ -69,6 +70,16 @@ if [[ $scenario == check ]]; then
     crlf "[Settings]" "RS232Connect=1" "RS232Port=$(cat "$work/receiver/port")" "CR=1" "LF=1" "SendBefore=1" \
         "SendAfter=1" "[SendBefore]" "Count=1" 'Command[0]=$PMTK101' "[SendAfter]" "Count=1" "Command[0]=AT+OFF" \
         >"$app/Trovenix.ini"
+    cp "$app/Trovenix.ini" "$work/original"
+fi
+if [[ $scenario == switch-off ]]; then
+    export LANG=pl_PL.UTF-8
+    mkdir "$work/receiver"
+    "$run_pty" "$work/receiver" u-blox >"$work/receiver.log" 2>&1 &
+    desktop_started+=($!)
+    await "the receiver did not start" test -s "$work/receiver/port"
+    crlf "[Settings]" "RS232Connect=1" "RS232Port=$(cat "$work/receiver/port")" "CR=1" "LF=1" "SendBefore=1" \
+        "SendAfter=0" "[SendBefore]" "Count=1" "Command[0]=!UBX CFG-RST 00 00 09 00" >"$app/Trovenix.ini"
     cp "$app/Trovenix.ini" "$work/original"
 fi
 
@@ -122,6 +133,9 @@ click_item() {
 }
 
 received_has() { grep -qF -- "$1" "$work/receiver/received" 2>/dev/null; }
+# What the receiver got, in hexadecimal.
+received_hex() { od -An -v -tx1 "$work/receiver/received" 2>/dev/null | tr -d ' \n'; }
+received_hex_is() { [[ "$(received_hex)" == "$1" ]]; }
 check_named='^Sprawdzanie odbiornika GPS$'
 
 # The check window is open: the before-list went out, then the command typed into its box.
@@ -254,6 +268,37 @@ insert)
     sleep 0.5
     xdotool key t # Tak
     ;;
+switch-off)
+    # CFG-RST with a controlled GNSS start, and with a stop.
+    start=b56206040400000009001776
+    stop=b56206040400000008001674
+    click "$main" 310 283 # CheckReceiver
+    await "the check window did not appear" window_named "$check_named"
+    check=$found
+    xdotool windowfocus --sync "$check"
+    await "the before-list was not sent" received_hex_is "$start"
+    sleep 3 # the banner and some sentences
+    shot recognised
+    xdotool key alt+d # the catalogue's commands for the receiver recognised
+    sleep 1
+    shot catalogue
+    xdotool key Down Down Down Down Down Return # "Zatrzymaj odbiór GNSS (CFG-RST)"
+    sleep 1
+    xdotool key alt+w # Wyłącz odbiornik
+    await "the switch-off was not sent" received_hex_is "$start$stop"
+    sleep 5 # three seconds without a byte prove it
+    shot switched-off
+    xdotool key alt+c # Włącz odbiornik
+    await "the switch-on was not sent" received_hex_is "$start$stop$start"
+    sleep 2
+    shot switched-on
+    xdotool key Escape
+    await "the check window did not close after Escape" eval '! window_named "$check_named"'
+    await "closing did not send the after-list" received_hex_is "$start$stop$start$stop"
+    xdotool windowfocus --sync "$main"
+    shot after-list
+    xdotool key Escape
+    ;;
 paste)
     printf 'AT+ON\r\nAT+MODE=2' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
     desktop_started+=($!)
@@ -296,7 +341,7 @@ insert)
     done >"$work/lists"
     cmp "$work/expected" "$work/lists" || fail "unexpected command lists: $(cat -A "$app/Trovenix.ini")"
     ;;
-escape | check)
+escape | check | switch-off)
     cmp "$work/original" "$app/Trovenix.ini" || fail "the settings file changed: $(cat -A "$app/Trovenix.ini")"
     ;;
 esac

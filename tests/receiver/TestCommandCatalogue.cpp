@@ -21,6 +21,8 @@ private slots:
     void everyEntryIsSound();
     void everyChecksumIsRight();
     void eachFamilyCanBeSwitchedBothWays();
+    void offersARecognisedReceiverItsOwn_data();
+    void offersARecognisedReceiverItsOwn();
     void leavesOutWhatIsNoEntry();
     void readsNothingFromWhatIsNoCatalogue_data();
     void readsNothingFromWhatIsNoCatalogue();
@@ -100,6 +102,38 @@ void TestCommandCatalogue::eachFamilyCanBeSwitchedBothWays()
     QCOMPARE(on + off, (QSet<QString> {u"u-blox"_s, u"MediaTek"_s, u"SiRF"_s, u"Modem Quectel"_s, u"Modem SIMCom"_s}));
     // A SiRF receiver in hibernation wakes by its ON_OFF pin only: no command switches it on.
     QCOMPARE(off - on, (QSet<QString> {u"SiRF"_s}));
+}
+
+void TestCommandCatalogue::offersARecognisedReceiverItsOwn_data()
+{
+    QTest::addColumn<ReceiverFamily>("family");
+    QTest::addColumn<QSet<QString>>("makers");
+
+    QTest::newRow("u-blox") << ReceiverFamily::Ublox << QSet<QString> {u"u-blox"_s};
+    QTest::newRow("MediaTek") << ReceiverFamily::MediaTek << QSet<QString> {u"MediaTek"_s};
+    QTest::newRow("SiRF") << ReceiverFamily::Sirf << QSet<QString> {u"SiRF"_s};
+    // A modem's answers do not name its maker.
+    QTest::newRow("modem") << ReceiverFamily::Modem << QSet<QString> {u"Modem Quectel"_s, u"Modem SIMCom"_s};
+    QTest::newRow("not recognised") << ReceiverFamily::Unknown << QSet<QString> {};
+}
+
+void TestCommandCatalogue::offersARecognisedReceiverItsOwn()
+{
+    QFETCH(ReceiverFamily, family);
+    QFETCH(QSet<QString>, makers);
+
+    const QList<CatalogueEntry> catalogue = builtInCatalogue();
+    QList<CatalogueEntry> expected;
+    for (const CatalogueEntry& e : catalogue) {
+        if (makers.contains(e.family)) {
+            expected.append(e);
+        }
+    }
+    const QList<CatalogueEntry> offered = entriesFor(catalogue, family);
+    QCOMPARE(offered.size(), expected.size());
+    for (qsizetype i = 0; i < offered.size(); ++i) {
+        QCOMPARE(offered.at(i).command, expected.at(i).command);
+    }
 }
 
 void TestCommandCatalogue::leavesOutWhatIsNoEntry()

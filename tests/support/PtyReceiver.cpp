@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -202,8 +203,12 @@ int PtyReceiver::step(int timeoutMs)
     while (!m_pending.isEmpty() && m_pending.first().dueMs <= m_clock.elapsed() && !m_closed) {
         send(m_pending.takeFirst().bytes);
     }
-    if (m_unaskedPeriodMs > 0 && m_clock.elapsed() >= m_unaskedDueMs && !m_closed) {
-        send(m_unasked);
+    if (!m_atStart.isEmpty() && !m_closed) {
+        send(std::exchange(m_atStart, {}));
+    }
+    if (m_unaskedPeriodMs > 0 && m_clock.elapsed() >= m_unaskedDueMs && !m_closed && m_sending) {
+        send(m_unasked.at(m_unaskedNext));
+        m_unaskedNext = (m_unaskedNext + 1) % m_unasked.size();
         m_unaskedDueMs = m_clock.elapsed() + m_unaskedPeriodMs;
     }
     return int(completed.size());

@@ -53,11 +53,18 @@ public:
     // receiver is pulled out.
     void closeAfterCommands(int count) { m_closeAfter = count; }
     // Sent unasked every periodMs while the receiver runs, as a receiver sends its position.
-    void setUnasked(const QByteArray& bytes, int periodMs)
+    void setUnasked(const QByteArray& bytes, int periodMs) { setUnasked(QList<QByteArray> {bytes}, periodMs); }
+    // Sent unasked while the receiver runs: first atStart, then one piece every periodMs, in turn
+    // and round again, as a receiver sends its output from power-up.
+    void setUnasked(const QList<QByteArray>& pieces, int periodMs, const QByteArray& atStart = {})
     {
-        m_unasked = bytes;
+        m_unasked = pieces;
         m_unaskedPeriodMs = periodMs;
+        m_atStart = atStart;
     }
+    // Stops the unasked output, or lets it go on where it stopped; on the receiver's thread too.
+    void setSending(bool sending) { m_sending = sending; }
+    bool isSending() const { return m_sending; }
     // Lets go of the slave side, for a program that opens the device only when nobody else has it.
     void releaseSlave();
     // Called on the receiver's thread with each command as it completes, before it is answered.
@@ -105,9 +112,12 @@ private:
     std::function<void(const QByteArray&)> m_onCommand;
     std::function<Answer(const QByteArray&)> m_answerer;
     int m_pauseMs = 40;
-    QByteArray m_unasked;
+    QList<QByteArray> m_unasked;
+    qsizetype m_unaskedNext = 0;
+    QByteArray m_atStart;
     int m_unaskedPeriodMs = 0;
     qint64 m_unaskedDueMs = 0;
+    std::atomic<bool> m_sending {true};
 
     mutable std::mutex m_mutex;
     QByteArray m_received;

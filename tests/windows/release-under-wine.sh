@@ -7,8 +7,10 @@
 #   chooser, from a copy of the folder elsewhere: a click on the second row starts only that program;
 #   configurator: OK without a settings file writes the defaults; COM5 from Wine's registry is
 #     listed; a Polish name typed in survives the trip through the ANSI code page (windows-1250);
-#     the receiver check on COM5: the before-list and a typed command on the wire, Escape sends the
-#     after-list and closes the check, and the settings file stays as it was;
+#     the receiver check on COM5 with the receiver playing a u-blox: the before-list and a typed
+#     UBX command on the wire, the receiver recognised and its acknowledgement decoded in the check's
+#     log (read through the clipboard), Escape sends the after-list and closes the check, and the
+#     settings file stays as it was;
 #   the session's end: with the launcher watching a program that keeps running, Wine's session ends
 #     (wineboot --end-session); "SendAfter" is on the wire while the program still runs, the window
 #     section is appended, and the launcher has ended.
@@ -107,7 +109,7 @@ started+=($!)
 
 # The receiver, and COM5 mapped to it; Wine reads its port map when its server starts.
 "$source_dir/tests/windows/pty-receiver.py" "$work" "$WINEPREFIX/drive_c/Mapy Żółte/nawigacja.ended" \
-    >"$work/receiver.log" 2>&1 &
+    "$source_dir/tests/receiver/data/ublox-neo-m8t-s.log" >"$work/receiver.log" 2>&1 &
 started+=($!)
 within 10 test -s "$work/pty" || fail "the receiver did not start"
 wineserver -k 2>/dev/null || true
@@ -262,7 +264,7 @@ crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "StartApplication=1" "RS232B
     cp1250 | cmp -s - "$folder/Trovenix.ini" ||
     fail "the round trip: $(iconv -f CP1250 -t UTF-8 "$folder/Trovenix.ini" | cat -A)"
 
-echo "configurator, the receiver check on COM5"
+echo "configurator, the receiver check on COM5, a u-blox receiver"
 crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "RS232BaudRate=9600" "CR=1" "LF=1" "SendBefore=1" \
     "SendAfter=1" "[SendBefore]" "Count=1" 'Command[0]=$PMTK101*32' "[SendAfter]" "Count=1" "Command[0]=ATZ" \
     >"$folder/Trovenix.ini"
@@ -270,6 +272,7 @@ cp "$folder/Trovenix.ini" "$work/check.ini"
 wire_before=$(stat -c %s "$work/wire")
 new_on_wire() { tail -c +$((wire_before + 1)) "$work/wire"; }
 on_wire() { new_on_wire | grep -qF -- "$1"$'\r'; }
+touch "$work/sending"
 configurator
 click "$main" 310 283 # CheckReceiver
 within 30 window_named '^Sprawdzanie odbiornika GPS$' || fail "the receiver check did not show"
@@ -277,15 +280,31 @@ check=$found
 within 20 on_wire '$PMTK101*32' || fail "the before-list: $(new_on_wire | cat -A)"
 sleep 1
 xdotool windowfocus --sync "$check" || true
-xdotool type --delay 60 'ATI'
+xdotool type --delay 60 '!UBX CFG-MSG F0 00 01'
 xdotool key Return
-within 20 on_wire ATI || fail "the typed command: $(new_on_wire | cat -A)"
+# CFG-MSG setting a rate, class F0, id 00, rate 1, framed with its checksum.
+cfg_msg=b56206010300f00001fb10
+hex() { od -An -v -tx1 | tr -d ' \n'; }
+wire_hex() { new_on_wire | hex; }
+within 20 eval '[[ $(wire_hex) == *"$cfg_msg"* ]]' || fail "the typed command: $(new_on_wire | cat -A)"
+sleep 2
 shot receiver-check
+# What the check's log shows, as a user copies it: the log clicked into, all of it selected and copied.
+client_origin "$check" 600 540
+click "$check" 300 300
+xdotool key ctrl+a ctrl+c
+sleep 1
+log=$(xclip -o -selection clipboard 2>/dev/null) || fail "nothing could be copied from the check's log"
+for told in "Rozpoznany odbiornik: u-blox" "← UBX NAV-SOL: B5 62 01 06" \
+    "✔ UBX CFG-MSG: przyjęte (odpowiedź na „!UBX CFG-MSG F0 00 01”)"; do
+    [[ $log == *"$told"* ]] || fail "the check's log does not say '$told': $log"
+done
 xdotool key Escape
-# The after-list's "OK" is followed by the launcher's 5 s pause before the port is closed.
 within 30 eval '! xdotool search --onlyvisible --name "^Sprawdzanie odbiornika" >/dev/null' ||
     fail "the receiver check stayed open"
-printf '%s\r\n' '$PMTK101*32' ATI ATZ | cmp -s - <(new_on_wire) || fail "the check's wire: $(new_on_wire | cat -A)"
+rm "$work/sending"
+[[ $(wire_hex) == "$(printf '$PMTK101*32\r\n' | hex)$cfg_msg$(printf 'ATZ\r\n' | hex)" ]] ||
+    fail "the check's wire: $(new_on_wire | cat -A)"
 xdotool windowfocus --sync "$main" || true
 xdotool key Escape
 within 30 ended "$app" || fail "the configurator did not end after Escape"

@@ -1,0 +1,214 @@
+#include "configurator/ReceiverWatch.h"
+
+#include <algorithm>
+
+#include "receiver/CommandForm.h"
+#include "receiver/ReceiverAnswer.h"
+#include "receiver/ReceiverExchange.h"
+#include "settings/TextCodec.h"
+
+using namespace Qt::StringLiterals;
+
+namespace Configurator {
+
+namespace {
+
+// Commands awaiting an answer: a receiver answers at once or not at all, so a few are plenty.
+constexpr qsizetype UnansweredKept = 16;
+// A line without its end, or a frame begun, is given up when nothing more came for this long; a
+// frame begun is also given up when bytes keep coming and nothing completes for this long (a
+// garbled length may claim 64 KiB).
+constexpr qint64 SettleMs = 1000;
+
+bool accepted(const ReceiverAnswer& answer)
+{
+    switch (answer.kind) {
+    case ReceiverAnswer::Kind::UbxAcknowledged:
+    case ReceiverAnswer::Kind::AtOk:
+        return true;
+    case ReceiverAnswer::Kind::MediaTekAcknowledgement:
+        return answer.mediaTekFlag == ReceiverAnswer::MediaTekFlag::Done;
+    case ReceiverAnswer::Kind::None:
+    case ReceiverAnswer::Kind::UbxNotAcknowledged:
+    case ReceiverAnswer::Kind::AtError:
+        break;
+    }
+    return false;
+}
+
+QString orUnknown(const std::optional<int>& value)
+{
+    return value ? QString::number(*value) : u"?"_s;
+}
+
+} // namespace
+
+void ReceiverWatch::opened(qint64 nowMs)
+{
+    m_openedMs = nowMs;
+    m_lastCompleteMs = nowMs;
+}
+
+void ReceiverWatch::commandSent(const QByteArray& command)
+{
+    m_recognition.commandSent(command);
+    const ReceiverCommand form = parseCommand(command);
+    QByteArray wire;
+    if (form.kind == ReceiverCommand::Kind::Text) {
+        wire = command;
+    } else if (form.kind == ReceiverCommand::Kind::Bytes) {
+        wire = form.bytes;
+    }
+    if (wire.isEmpty()) {
+        return;
+    }
+    m_unanswered.append({wire, command});
+    if (m_unanswered.size() > UnansweredKept) {
+        m_unanswered.removeFirst();
+    }
+}
+
+QList<ReceiverWatch::Entry> ReceiverWatch::take(const QByteArray& bytes, qint64 nowMs)
+{
+    QList<Entry> entries;
+    if (bytes.isEmpty()) {
+        return entries;
+    }
+    m_state.bytesArrived(nowMs);
+    QList<ReceiverPacket> packets = m_stream.feed(bytes);
+    if (!packets.isEmpty()) {
+        m_lastCompleteMs = nowMs;
+    } else if (nowMs - m_lastCompleteMs >= SettleMs) {
+        packets = m_stream.giveUpFrame();
+        m_lastCompleteMs = nowMs;
+    }
+    takePackets(packets, nowMs, entries);
+    return entries;
+}
+
+QList<ReceiverWatch::Entry> ReceiverWatch::settle(qint64 nowMs)
+{
+    QList<Entry> entries;
+    const std::optional<qint64> last = m_state.lastArrivalMs();
+    if (!last || nowMs - *last < SettleMs || m_stream.heldBytes() == 0) {
+        return entries;
+    }
+    // What the stream held came when the last bytes did.
+    takePackets(m_stream.flush(), *last, entries);
+    return entries;
+}
+
+void ReceiverWatch::takePackets(const QList<ReceiverPacket>& packets, qint64 nowMs, QList<Entry>& entries)
+{
+    int logged = 0;
+    for (const ReceiverPacket& packet : packets) {
+        m_recognition.take(packet);
+        m_state.take(packet, nowMs);
+        const bool text
+            = packet.kind == ReceiverPacket::Kind::Text || packet.kind == ReceiverPacket::Kind::NmeaSentence;
+        if (packet.kind == ReceiverPacket::Kind::NmeaSentence) {
+            ++(packet.checksum == ReceiverPacket::Checksum::Good ? m_goodSentences : m_badSentences);
+        }
+        // An empty line has nothing to show.
+        if (packet.bytes.isEmpty()) {
+            continue;
+        }
+        if (logged++ < EntriesAtOnce) {
+            entries.append({Entry::Kind::Received, logText(packet), text && isAnswered(packet.bytes)});
+        }
+        answer(packet, entries);
+    }
+    if (logged > EntriesAtOnce) {
+        entries.append({Entry::Kind::Skipped, QString::number(logged - EntriesAtOnce)});
+    }
+}
+
+void ReceiverWatch::answer(const ReceiverPacket& packet, QList<Entry>& entries)
+{
+    const ReceiverAnswer decoded = decodeAnswer(packet);
+    if (decoded.kind == ReceiverAnswer::Kind::None) {
+        return;
+    }
+    QString text = decoded.text();
+    const auto command = std::find_if(
+        m_unanswered.begin(), m_unanswered.end(), [&](const Sent& sent) { return decoded.answers(sent.wire); });
+    if (command != m_unanswered.end()) {
+        text += u" (odpowiedź na „%1”)"_s.arg(textFromBytes(command->stored));
+        m_unanswered.erase(command);
+    }
+    entries.append({Entry::Kind::Answer, text, accepted(decoded)});
+}
+
+void ReceiverWatch::listSent(bool switchingOff, qint64 nowMs)
+{
+    m_state.mark(nowMs);
+    m_watching = switchingOff ? Watching::SwitchedOff : Watching::SwitchedOn;
+}
+
+QString ReceiverWatch::recognition() const
+{
+    return recognitionText(m_recognition.family());
+}
+
+QString ReceiverWatch::rate(qint64 nowMs) const
+{
+    const std::optional<qint64> since = m_state.lastArrivalMs() ? m_state.lastArrivalMs() : m_openedMs;
+    if (since && nowMs - *since >= SilenceShownMs) {
+        return u"Brak danych od %1 s"_s.arg((nowMs - *since) / 1000);
+    }
+    return u"Zdania i komunikaty na sekundę: %1"_s.arg(m_state.messagesPerSecond(nowMs));
+}
+
+QString ReceiverWatch::fix() const
+{
+    switch (m_state.fix()) {
+    case ReceiverState::Fix::Unknown:
+        return u"nie wiadomo"_s;
+    case ReceiverState::Fix::None:
+        return u"brak"_s;
+    case ReceiverState::Fix::Position:
+        // GGA and RMC tell of a position but not whether it is 2D or 3D.
+        return u"jest (bez rodzaju)"_s;
+    case ReceiverState::Fix::TwoD:
+        return u"2D"_s;
+    case ReceiverState::Fix::ThreeD:
+        return u"3D"_s;
+    }
+    return {};
+}
+
+QString ReceiverWatch::satellites() const
+{
+    return u"używane: %1, widoczne: %2"_s.arg(orUnknown(m_state.satellitesUsed()),
+                                              orUnknown(m_state.satellitesInView()));
+}
+
+QString ReceiverWatch::lastPosition() const
+{
+    const std::optional<QTime> time = m_state.lastPositionTime();
+    return time ? time->toString(u"HH:mm:ss"_s) + u" UTC"_s : u"brak"_s;
+}
+
+QString ReceiverWatch::proof(qint64 nowMs) const
+{
+    switch (m_watching) {
+    case Watching::Nothing:
+        return {};
+    case Watching::SwitchedOn:
+        return m_state.messagesSinceMark() > 0 ? u"Odbiornik nadaje."_s : u"Czekanie, aż odbiornik zacznie nadawać…"_s;
+    case Watching::SwitchedOff:
+        break;
+    }
+    const qint64 mark = m_state.markMs().value_or(nowMs);
+    const qint64 last = std::max(mark, m_state.lastArrivalMs().value_or(mark));
+    if (nowMs - last >= QuietProofMs) {
+        // Whole seconds from the commands to the last byte, a part of one counted as one.
+        return u"Odbiornik ucichł po %1 s."_s.arg((last - mark + 999) / 1000);
+    }
+    if (nowMs - mark >= QuietProofMs) {
+        return u"Odbiornik nadal nadaje: %1 zdań od wysłania poleceń."_s.arg(m_state.messagesSinceMark());
+    }
+    return u"Sprawdzanie, czy odbiornik ucichł…"_s;
+}
+
+} // namespace Configurator

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include "receiver/ReceiverRecognition.h"
+#include "receiver/ReceiverState.h"
+#include "receiver/ReceiverStream.h"
+
+namespace Configurator {
+
+// What the receiver check makes of the receiver's bytes as they come: the lines and frames to log,
+// each answer beside the command it answers, which receiver it is, its state at a glance, and
+// whether a list just sent switched it on or off. Times are milliseconds on a clock that does not
+// go back.
+class ReceiverWatch final
+{
+public:
+    // A received line or frame as the log shows it, or an answer in words.
+    struct Entry
+    {
+        enum class Kind {
+            Received,
+            // An answer decoded: accepted (good) or refused.
+            Answer,
+            // Lines and frames left out of the log: text holds how many.
+            Skipped,
+        };
+        Kind kind = Kind::Received;
+        QString text;
+        // Received: a line with the launcher's "OK" in it. Answer: the command was accepted.
+        bool good = false;
+    };
+
+    // Of what comes in at one time, this many lines and frames are logged; the rest are counted.
+    static constexpr int EntriesAtOnce = 100;
+    // After a list that switches the receiver off, this long without a byte proves it went quiet.
+    static constexpr qint64 QuietProofMs = 3000;
+    // Silence shorter than this is the pause between a receiver's bursts.
+    static constexpr qint64 SilenceShownMs = 2000;
+
+    // The port is open: silence counts from here.
+    void opened(qint64 nowMs);
+    // A command of a list or typed by hand went out, as stored.
+    void commandSent(const QByteArray& command);
+    QList<Entry> take(const QByteArray& bytes, qint64 nowMs);
+    // Nothing came for a while: what the stream held back, a line without its end or a frame begun,
+    // is passed on as it stands.
+    QList<Entry> settle(qint64 nowMs);
+    // A list went out whole: from now on the receiver is watched for proof of it.
+    void listSent(bool switchingOff, qint64 nowMs);
+
+    ReceiverFamily family() const { return m_recognition.family(); }
+    // "Rozpoznany odbiornik: u-blox".
+    QString recognition() const;
+    // Messages a second, or for how long nothing came.
+    QString rate(qint64 nowMs) const;
+    QString fix() const;
+    QString satellites() const;
+    QString lastPosition() const;
+    // What the receiver did after the last list: "Odbiornik nadaje.", "Odbiornik ucichł po 2 s.",
+    // "Odbiornik nadal nadaje: 12 zdań od wysłania poleceń."; empty before any list.
+    QString proof(qint64 nowMs) const;
+
+    int goodSentences() const { return m_goodSentences; }
+    int badSentences() const { return m_badSentences; }
+
+private:
+    struct Sent
+    {
+        // What went out, to be matched with an answer; and the command as stored, to be named.
+        QByteArray wire;
+        QByteArray stored;
+    };
+    enum class Watching { Nothing, SwitchedOn, SwitchedOff };
+
+    void takePackets(const QList<ReceiverPacket>& packets, qint64 nowMs, QList<Entry>& entries);
+    void answer(const ReceiverPacket& packet, QList<Entry>& entries);
+
+    ReceiverStream m_stream;
+    ReceiverRecognition m_recognition;
+    ReceiverState m_state;
+    // Commands not yet answered, oldest first; only the last few are kept.
+    QList<Sent> m_unanswered;
+    Watching m_watching = Watching::Nothing;
+    std::optional<qint64> m_openedMs;
+    // When the stream last completed a packet.
+    qint64 m_lastCompleteMs = 0;
+    int m_goodSentences = 0;
+    int m_badSentences = 0;
+};
+
+} // namespace Configurator

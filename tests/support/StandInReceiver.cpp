@@ -1,0 +1,164 @@
+#include "support/StandInReceiver.h"
+
+#include <optional>
+#include <utility>
+
+#include "receiver/RecordedReceiver.h"
+
+namespace {
+
+// Each piece of the recorded output goes out after this pause: faster than the receivers did, so the
+// checks need not wait.
+constexpr int PiecePeriodMs = 200;
+constexpr int LinesPerPiece = 8;
+constexpr int BytesPerPiece = 512;
+
+// u-blox's power-up banner (u-blox ZED-F9P Interface Description UBX-18010854 R04, 4.2.15 TXT).
+const QByteArray UbloxBanner = QByteArrayLiteral("$GPTXT,01,01,02,u-blox ag - www.u-blox.com*50\r\n");
+
+QList<QByteArray> linePieces(const QByteArray& output)
+{
+    QList<QByteArray> pieces;
+    QByteArray piece;
+    int lines = 0;
+    for (const QByteArray& line : output.split('\n')) {
+        if (line.isEmpty()) {
+            continue;
+        }
+        piece += line + '\n';
+        if (++lines == LinesPerPiece) {
+            pieces.append(std::exchange(piece, {}));
+            lines = 0;
+        }
+    }
+    if (!piece.isEmpty()) {
+        pieces.append(piece);
+    }
+    return pieces;
+}
+
+QList<QByteArray> bytePieces(const QByteArray& output)
+{
+    QList<QByteArray> pieces;
+    for (qsizetype at = 0; at < output.size(); at += BytesPerPiece) {
+        pieces.append(output.mid(at, BytesPerPiece));
+    }
+    return pieces;
+}
+
+// The 8-bit Fletcher checksum over class to payload (ZED-F9P Interface Description R04, 5.4).
+QByteArray fletcher(const QByteArray& bytes)
+{
+    quint8 a = 0;
+    quint8 b = 0;
+    for (const char c : bytes) {
+        a = quint8(a + quint8(c));
+        b = quint8(b + a);
+    }
+    return QByteArray(1, char(a)) + char(b);
+}
+
+struct UbxFrame
+{
+    quint8 messageClass;
+    quint8 id;
+    QByteArray payload;
+};
+
+// The command as one whole UBX frame with a right checksum (ZED-F9P Interface Description R04, 5.2).
+std::optional<UbxFrame> ubxFrameOf(const QByteArray& command)
+{
+    if (command.size() < 8 || quint8(command.at(0)) != 0xB5 || quint8(command.at(1)) != 0x62) {
+        return std::nullopt;
+    }
+    const int length = quint8(command.at(4)) | quint8(command.at(5)) << 8;
+    if (command.size() != 8 + length || fletcher(command.mid(2, 4 + length)) != command.right(2)) {
+        return std::nullopt;
+    }
+    return UbxFrame {quint8(command.at(2)), quint8(command.at(3)), command.mid(6, length)};
+}
+
+// A u-blox receiver acknowledges each CFG message with ACK-ACK naming its class and id
+// (ZED-F9P Interface Description R04, 5.8 UBX-ACK, 5.8.1), except CFG-RST, which newer firmware
+// never acknowledges (5.9.21). CFG-RST's resetMode, the payload's third byte: 0x08 a controlled
+// GNSS stop, 0x09 a controlled GNSS start (5.9.21).
+PtyReceiver::Answer ubloxAnswer(PtyReceiver& receiver, const QByteArray& command)
+{
+    const std::optional<UbxFrame> frame = ubxFrameOf(command);
+    if (!frame || frame->messageClass != 0x06) {
+        return PtyReceiver::none();
+    }
+    if (frame->id == 0x04) {
+        if (frame->payload.size() == 4 && quint8(frame->payload.at(2)) == 0x08) {
+            receiver.setSending(false);
+        } else if (frame->payload.size() == 4 && quint8(frame->payload.at(2)) == 0x09) {
+            receiver.setSending(true);
+        }
+        return PtyReceiver::none();
+    }
+    const QByteArray ack = QByteArray("\x05\x01\x02\x00", 4) + char(frame->messageClass) + char(frame->id);
+    return PtyReceiver::text("\xB5\x62" + ack + fletcher(ack));
+}
+
+// A MediaTek receiver (NMEA Manual based on MediaTek chipset, UBX-13003181 R16): $PMTK000 is
+// answered "$PMTK001,0,3" (2.1, 2.2); $PMTK161,0 is answered "$PMTK001,161,3" and the receiver
+// stops its output in standby, from which any command or text wakes it (2.11).
+PtyReceiver::Answer mediaTekAnswer(PtyReceiver& receiver, const QByteArray& command)
+{
+    receiver.setSending(true);
+    const QByteArray sentence = command.trimmed();
+    if (sentence == "$PMTK000*32") {
+        return PtyReceiver::text("$PMTK001,0,3*30\r\n");
+    }
+    if (sentence == "$PMTK161,0*28") {
+        receiver.setSending(false);
+        return PtyReceiver::text("$PMTK001,161,3*36\r\n");
+    }
+    return PtyReceiver::none();
+}
+
+// A modem's final result to a command line it carried out (Telit HE863 AT Commands Reference
+// Guide 80377ST10083a, "Information Responses And Result Codes").
+PtyReceiver::Answer modemAnswer(const QByteArray& command)
+{
+    return command.left(2).toUpper() == "AT" ? PtyReceiver::ok() : PtyReceiver::none();
+}
+
+} // namespace
+
+QList<QByteArray> standInOutput(StandIn standIn)
+{
+    switch (standIn) {
+    case StandIn::UbloxBanner:
+        return linePieces(recordedOutput(QStringLiteral("ublox-lea-4h.log")));
+    case StandIn::UbloxBinary:
+        return bytePieces(recordedOutput(QStringLiteral("ublox-neo-m8t-s.log")));
+    case StandIn::MediaTek:
+        return linePieces(recordedOutput(QStringLiteral("mtk-3329.log")));
+    case StandIn::Modem:
+        break;
+    }
+    return {};
+}
+
+void playStandIn(PtyReceiver& receiver, StandIn standIn)
+{
+    // Binary commands have no line ending: a command is what comes before a pause.
+    receiver.setTerminator({});
+    const QList<QByteArray> output = standInOutput(standIn);
+    if (!output.isEmpty()) {
+        receiver.setUnasked(output, PiecePeriodMs, standIn == StandIn::UbloxBanner ? UbloxBanner : QByteArray());
+    }
+    receiver.setAnswerer([&receiver, standIn](const QByteArray& command) {
+        switch (standIn) {
+        case StandIn::UbloxBanner:
+        case StandIn::UbloxBinary:
+            return ubloxAnswer(receiver, command);
+        case StandIn::MediaTek:
+            return mediaTekAnswer(receiver, command);
+        case StandIn::Modem:
+            break;
+        }
+        return modemAnswer(command);
+    });
+}
