@@ -15,9 +15,11 @@
 #include "configurator/ConfiguratorFixture.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsLists.h"
 
 using namespace Qt::StringLiterals;
 namespace Keys = SettingsKeys;
+namespace Lists = SettingsLists;
 
 namespace {
 
@@ -218,7 +220,7 @@ void TestConfiguratorWindow::loadsStoredValues()
     QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port.key, "<missing>"), savedPort.toUtf8());
     QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate.key, "<missing>"), baudRate.toUtf8());
     QCOMPARE(saved.readInteger(Keys::Settings, Keys::Interval.key, -1), interval);
-    QCOMPARE(Keys::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
+    QCOMPARE(Lists::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
 }
 
 void TestConfiguratorWindow::choosingAnotherItemWritesIt()
@@ -537,9 +539,9 @@ void TestConfiguratorWindow::fullFileRoundTrips()
                                               "Command[0]=AT+OFF"}));
     const QByteArrayList settingsBefore = storedSettings(f.settingsPath());
     const SettingsFile before(f.settingsPath());
-    const QByteArrayList sendBefore = Keys::readCommandList(before, Keys::SendBeforeSection);
-    const QList<Keys::ApplicationEntry> applications = Keys::readApplicationList(before);
-    const QByteArrayList sendAfter = Keys::readCommandList(before, Keys::SendAfterSection);
+    const QByteArrayList sendBefore = Lists::readCommandList(before, Keys::SendBeforeSection);
+    const QList<Lists::ApplicationEntry> applications = Lists::readApplicationList(before);
+    const QByteArrayList sendAfter = Lists::readCommandList(before, Keys::SendAfterSection);
     QCOMPARE(applications.size(), 3);
 
     f.open();
@@ -547,9 +549,9 @@ void TestConfiguratorWindow::fullFileRoundTrips()
 
     const SettingsFile after(f.settingsPath());
     QCOMPARE(storedSettings(f.settingsPath()), settingsBefore);
-    QCOMPARE(Keys::readCommandList(after, Keys::SendBeforeSection), sendBefore);
-    QCOMPARE(Keys::readApplicationList(after), applications);
-    QCOMPARE(Keys::readCommandList(after, Keys::SendAfterSection), sendAfter);
+    QCOMPARE(Lists::readCommandList(after, Keys::SendBeforeSection), sendBefore);
+    QCOMPARE(Lists::readApplicationList(after), applications);
+    QCOMPARE(Lists::readCommandList(after, Keys::SendAfterSection), sendAfter);
     QVERIFY(f.settings().contains(
         ConfiguratorFixture::ini({"[Window 1024x768]", "Left=10", "Top=20", "Width=300", "Height=250"})));
     QCOMPARE(f.ended->count(), 1);
@@ -587,8 +589,8 @@ void TestConfiguratorWindow::connectOffDisablesItsControlsButSavesThem()
     const QByteArrayList expected = {"0", "COM3", "19200", "0", "1", "1", "1", "5", "0"};
     QCOMPARE(storedSettings(f.settingsPath()), expected);
     const SettingsFile saved(f.settingsPath());
-    QCOMPARE(Keys::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
-    QCOMPARE(Keys::readCommandList(saved, Keys::SendAfterSection), QByteArrayList {"AT+OFF"});
+    QCOMPARE(Lists::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
+    QCOMPARE(Lists::readCommandList(saved, Keys::SendAfterSection), QByteArrayList {"AT+OFF"});
 }
 
 void TestConfiguratorWindow::startApplicationGovernsOnlyItsControls()
