@@ -156,6 +156,8 @@ void TestHostileSettings::launcherAsksWhenTheFileIsAFolder()
     QCOMPARE(h.prompts.shown.size(), 1);
     QCOMPARE(h.prompts.shown[0].text, u"Nie znaleziono pliku \"Trovenix.ini\"!\rCzy uruchomić konfigurator?"_s);
     QCOMPARE(h.ended(), 1);
+    // Start-up stops at the question: the window is never shown.
+    QVERIFY(!h.main->isVisible());
     QVERIFY(stillNotAFile(h.settingsPath(), fifo));
 }
 

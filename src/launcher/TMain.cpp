@@ -129,7 +129,10 @@ void TMain::describeForTrayless()
 void TMain::FormCreate()
 {
     guarded([this] {
-        checkSettingsPresent();
+        if (!QFileInfo(settingsPath()).isFile()) {
+            offerConfiguratorAndQuit();
+            return;
+        }
         m_settings.open(settingsPath());
         setUpTray();
         RestoreWindowGeometry();
@@ -152,11 +155,8 @@ void TMain::setUpTray()
     }
 }
 
-bool TMain::checkSettingsPresent()
+void TMain::offerConfiguratorAndQuit()
 {
-    if (QFileInfo(settingsPath()).isFile()) {
-        return true;
-    }
     const Prompts::Answer answer
         = m_services.prompts.ask({u"Nie znaleziono pliku \"Trovenix.ini\"!\rCzy uruchomić konfigurator?"_s,
                                   Title,
@@ -166,10 +166,10 @@ bool TMain::checkSettingsPresent()
     if (answer == Prompts::Answer::Yes && QFileInfo(configuratorPath()).isFile()) {
         m_services.shell.open(this, configuratorPath(), QString());
     }
-    // Nothing may be written on this path: no close request runs the sequence from here on.
+    // Nothing is shown or written on this path: no close request runs the sequence from here on.
+    ShowMainWindow = false;
     m_closing = true;
     emit quitRequested();
-    return false;
 }
 
 void TMain::RestoreWindowGeometry()
