@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "support/LauncherFolder.h"
+#include "support/LauncherRun.h"
 
 using namespace Qt::StringLiterals;
 
@@ -69,9 +70,7 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
     dir.start(launcher, u"Trovenix"_s);
     QVERIFY(launcher.waitForStarted());
     // It ends by itself once the stand-in is gone; the bound only keeps a broken run from hanging.
-    QVERIFY2(launcher.waitForFinished(120000), launcher.readAllStandardError().constData());
-    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(launcher.exitCode(), 0);
+    QVERIFY(endsWithStatus0(launcher, 120000));
 
     QFile arguments(folder + u"standin-args"_s);
     QVERIFY(arguments.open(QIODevice::ReadOnly));
@@ -114,19 +113,16 @@ void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
     QElapsedTimer clock;
     clock.start();
     qint64 programEnded = -1;
-    while (launcher.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+    QVERIFY(endsWithStatus0(launcher, 60000, [&] {
         if (programEnded < 0 && QFile::exists(dir.path(u"standin-done"_s))) {
             programEnded = clock.elapsed();
         }
-        launcher.waitForFinished(20);
-    }
+    }));
     const qint64 launcherEnded = clock.elapsed();
     // Woken by the program's end, the launcher may be gone within the same short wait.
     if (programEnded < 0 && QFile::exists(dir.path(u"standin-done"_s))) {
         programEnded = launcherEnded;
     }
-    QCOMPARE(launcher.state(), QProcess::NotRunning);
-    QCOMPARE(launcher.exitCode(), 0);
     QVERIFY2(programEnded >= 0, "the launcher ended while the program it started still ran");
     QVERIFY2(launcherEnded - programEnded < 2000, qPrintable(QString::number(launcherEnded - programEnded)));
     QVERIFY(QFile::exists(dir.path(u"standin-args"_s)));

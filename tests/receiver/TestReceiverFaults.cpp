@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "settings/SettingsFile.h"
 #include "support/LauncherFolder.h"
+#include "support/LauncherRun.h"
 #include "support/PtyReceiver.h"
 
 using namespace Qt::StringLiterals;
@@ -99,9 +101,7 @@ void TestReceiverFaults::endsAndKeepsTheGeometry()
     folder.start(process, u"Trovenix"_s);
     QVERIFY(process.waitForStarted());
     // No answer here is followed by the 5 s pause: a launcher that waits on the receiver runs past this.
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30000);
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(endsWithStatus0(process, 30000));
     receiver.stop();
 
     QCOMPARE(receiver.received(), onTheWire);
@@ -173,6 +173,15 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
             }
         }
     });
+    const auto stopReceiver = [&] {
+        if (receiver.joinable()) {
+            done = true;
+            receiver.join();
+            ::close(master);
+        }
+    };
+    // A check that fails ends the test with the receiver stopped, not with its thread running.
+    const auto stopOnReturn = qScopeGuard(stopReceiver);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -189,14 +198,10 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     const bool waitedOnTheWrite = process.state() == QProcess::Running;
     peak = std::max(peak, peakResidentKiB(process.processId()));
     stalled = false;
-    const bool ended = process.waitForFinished(30000);
-    done = true;
-    receiver.join();
-    ::close(master);
+    QVERIFY(endsWithStatus0(process, 30000));
+    stopReceiver();
 
     QVERIFY2(waitedOnTheWrite, "the launcher ended while the receiver took in nothing");
-    QVERIFY(ended);
-    QCOMPARE(process.exitCode(), 0);
     QVERIFY2(peak > 0 && peak < PeakLimitKiB, qPrintable(QString::number(peak)));
     // Every command went out once the receiver read again.
     QCOMPARE(received.load(), qint64(Commands) * (command.size() + 2));
