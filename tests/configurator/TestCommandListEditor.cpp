@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "configurator/ConfiguratorFixture.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -121,8 +122,7 @@ void TestCommandListEditor::enterAppendsCommands()
     QCOMPARE(e.selectedRow(), -1);
 
     QTest::mouseClick(e.f.find<QPushButton>("OK"), Qt::LeftButton);
-    QVERIFY(e.f.settings().contains(ConfiguratorFixture::ini(
-        {"Count=4", "Command[0]=AT", "Command[1]=AT+ON", "Command[2]=  spaced  ", "Command[3]= "})));
+    QVERIFY(e.f.settings().contains(SettingsText().commands(editor, {"AT", "AT+ON", "  spaced  ", " "}).bytes()));
 }
 
 void TestCommandListEditor::selectChangeAndEdit()

@@ -17,6 +17,7 @@
 #include "support/LauncherFolder.h"
 #include "support/LauncherRun.h"
 #include "support/PtyReceiver.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -141,16 +142,18 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     // More than the line holds, in commands of the longest length a value keeps.
     constexpr int Commands = 60;
     const QByteArray command(2000, 'x');
-    QByteArray settings
-        = oneProgramSettings(folder.path(u"mapa"_s).toLocal8Bit(),
-                             QByteArray(),
-                             "RS232Connect=1\r\nRS232Port=" + slave.toLocal8Bit()
-                                 + "\r\nRS232BaudRate=115200\r\nCR=1\r\nLF=1\r\nSendAfter=1\r\nInterval=1\r\n")
-        + "[SendAfter]\r\nCount=" + QByteArray::number(Commands) + "\r\n";
-    for (int i = 0; i < Commands; ++i) {
-        settings += "Command[" + QByteArray::number(i) + "]=" + command + "\r\n";
-    }
-    folder.writeSettings(settings);
+    folder.writeSettings(SettingsText()
+                             .section("Settings")
+                             .set("StartApplication", 1)
+                             .set("RS232Connect", 1)
+                             .set("RS232Port", slave.toLocal8Bit())
+                             .set("RS232BaudRate", 115200)
+                             .set("CR", 1)
+                             .set("LF", 1)
+                             .set("SendAfter", 1)
+                             .set("Interval", 1)
+                             .programs({{"Mapa", folder.path(u"mapa"_s).toLocal8Bit()}})
+                             .commands("SendAfter", QByteArrayList(Commands, command)));
 
     std::atomic<bool> stalled {true};
     std::atomic<bool> done {false};
