@@ -15,10 +15,14 @@
 
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsLists.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWrite.h"
 
 namespace {
 
 using namespace SettingsKeys;
+using namespace SettingsLists;
 
 struct FullSettings
 {
@@ -44,7 +48,7 @@ FullSettings fullSettings()
 // What the configurator's load reads, in its order.
 void load(const SettingsFile& file, FullSettings& into)
 {
-    const ConfiguratorSettings stored(file);
+    const SettingsView stored(file, Program::Configurator);
     benchmark::DoNotOptimize(stored.read(RS232Connect));
     benchmark::DoNotOptimize(stored.read(RS232Port));
     benchmark::DoNotOptimize(stored.text(RS232BaudRate));

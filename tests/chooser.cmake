@@ -1,7 +1,7 @@
 # Program icons and the launcher's chooser.
-trovenix_add_test(TestProgramIcon LIBS trovenix_widgets)
-trovenix_add_test(TestChooser LIBS trovenix_launcher)
-trovenix_add_test(TestChooserRows LIBS trovenix_launcher)
+trovenix_add_test(TestProgramIcon SOURCES widgets/TestProgramIcon.cpp LIBS trovenix_widgets)
+trovenix_add_test(TestChooser SOURCES launcher/TestChooser.cpp LIBS trovenix_launcher)
+trovenix_add_test(TestChooserRows SOURCES launcher/TestChooserRows.cpp LIBS trovenix_launcher)
 
 # The icon reader under libFuzzer: built with clang beside the main build, a short bounded run.
 add_executable(MakePeIconSeeds fuzz/MakePeIconSeeds.cpp)

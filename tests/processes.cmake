@@ -1,2 +1,2 @@
 # The process table against real child processes.
-trovenix_add_test(TestProcessTable LIBS trovenix_platform)
+trovenix_add_test(TestProcessTable SOURCES platform/TestProcessTable.cpp LIBS trovenix_platform)

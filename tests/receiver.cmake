@@ -1,13 +1,14 @@
 # The receiver's serial line and the command exchange, over real pseudo-terminals.
-trovenix_add_test(TestSerialReceiverPort LIBS trovenix_receiver)
-trovenix_add_test(TestReceiverExchange LIBS trovenix_launcher)
+trovenix_add_test(TestSerialReceiverPort SOURCES receiver/TestSerialReceiverPort.cpp LIBS trovenix_receiver)
+trovenix_add_test(TestReceiverExchange SOURCES receiver/TestReceiverExchange.cpp LIBS trovenix_launcher)
 
 # End to end: the real launcher binary with a receiver and a stand-in navigation program.
-trovenix_add_test(TestReceiverEndToEnd PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
+trovenix_add_test(TestReceiverEndToEnd SOURCES receiver/TestReceiverEndToEnd.cpp
+                  PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
 # Port names a user recognises, and why a port would not open.
-trovenix_add_test(TestSerialPortList LIBS trovenix_receiver)
+trovenix_add_test(TestSerialPortList SOURCES receiver/TestSerialPortList.cpp LIBS trovenix_receiver)
 # Ended from outside (signals, the X server gone) on an X server of its own.
-trovenix_add_test(TestLauncherEndings PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
+trovenix_add_test(TestLauncherEndings SOURCES launcher/TestLauncherEndings.cpp PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
 set_tests_properties(TestLauncherEndings PROPERTIES LABELS desktop)
 
 # The receiver's device held by the system's services: gpsd on a pseudo-terminal (on the one port the
@@ -15,7 +16,8 @@ set_tests_properties(TestLauncherEndings PROPERTIES LABELS desktop)
 # a process of another user holds for exclusive use.
 if(NOT WIN32)
     find_package(Qt6 6.4 REQUIRED COMPONENTS Network)
-    trovenix_add_test(TestReceiverServices LIBS trovenix_receiver Qt6::Network PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
+    trovenix_add_test(TestReceiverServices SOURCES receiver/TestReceiverServices.cpp LIBS trovenix_receiver Qt6::Network
+                      PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
     target_compile_definitions(TestReceiverServices PRIVATE TROVENIX_TEST_SUPPORT="${CMAKE_CURRENT_SOURCE_DIR}/support")
     set_tests_properties(TestReceiverServices PROPERTIES RESOURCE_LOCK gpsd-port)
 endif()

@@ -1,6 +1,6 @@
 #include "configurator/ListLimit.h"
 
-#include "settings/SettingsKeys.h"
+#include "settings/SettingsLists.h"
 #include "widgets/Prompts.h"
 
 using namespace Qt::StringLiterals;
@@ -9,10 +9,10 @@ namespace Configurator {
 
 bool acceptsAnotherRow(int rowCount, Prompts& prompts)
 {
-    if (rowCount < SettingsKeys::MaxListEntries) {
+    if (rowCount < SettingsLists::MaxListEntries) {
         return true;
     }
-    prompts.ask({u"Lista może zawierać najwyżej %1 pozycji."_s.arg(SettingsKeys::MaxListEntries),
+    prompts.ask({u"Lista może zawierać najwyżej %1 pozycji."_s.arg(SettingsLists::MaxListEntries),
                  u"Trovenix"_s,
                  Prompts::Icon::Warning});
     return false;

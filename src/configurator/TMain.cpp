@@ -22,6 +22,9 @@
 #include "receiver/SerialPortNames.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsLists.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWrite.h"
 #include "settings/TextCodec.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/Prompts.h"
@@ -37,6 +40,7 @@ const QString ApplicationTitle = QString::fromLatin1(Product::ConfiguratorName);
 namespace {
 
 namespace Keys = SettingsKeys;
+namespace Lists = SettingsLists;
 
 constexpr int IconSize = 16;
 
@@ -160,7 +164,7 @@ void TMain::loadSettings()
     // Reads only: the file is read once and the batch is dropped unused.
     const SettingsBatch reading(m_settings, SettingsBatch::Purpose::Read);
 
-    const ConfiguratorSettings stored(m_settings);
+    const SettingsView stored(m_settings, Keys::Program::Configurator);
     visitSettingControls([this, &stored](const auto& setting, auto* control) {
         using Control = std::remove_pointer_t<decltype(control)>;
         if constexpr (std::is_base_of_v<QCheckBox, Control>) {
@@ -179,11 +183,11 @@ void TMain::loadSettings()
                                       ApplicationTitle);
     }
 
-    SendBeforeEditor->setCommands(Keys::readCommandList(m_settings, Keys::SendBeforeSection));
-    for (const Keys::ApplicationEntry& entry : Keys::readApplicationList(m_settings)) {
+    SendBeforeEditor->setCommands(Lists::readCommandList(m_settings, Keys::SendBeforeSection));
+    for (const Lists::ApplicationEntry& entry : Lists::readApplicationList(m_settings)) {
         appendApplication(textFromBytes(entry.name), textFromBytes(entry.path), textFromBytes(entry.parameters));
     }
-    SendAfterEditor->setCommands(Keys::readCommandList(m_settings, Keys::SendAfterSection));
+    SendAfterEditor->setCommands(Lists::readCommandList(m_settings, Keys::SendAfterSection));
 
     ConnectClick();
 }
@@ -287,15 +291,15 @@ void TMain::saveSettings()
         }
     });
 
-    Keys::rewriteCommandList(m_settings, Keys::SendBeforeSection, SendBeforeEditor->commands());
-    QList<Keys::ApplicationEntry> applications;
+    Lists::rewriteCommandList(m_settings, Keys::SendBeforeSection, SendBeforeEditor->commands());
+    QList<Lists::ApplicationEntry> applications;
     const ReportList* list = ui->ApplicationList;
     for (int row = 0; row < list->rowCount(); ++row) {
         applications.append(
             {bytesFromText(list->text(row, 0)), bytesFromText(list->text(row, 1)), bytesFromText(list->text(row, 2))});
     }
-    Keys::rewriteApplicationList(m_settings, applications);
-    Keys::rewriteCommandList(m_settings, Keys::SendAfterSection, SendAfterEditor->commands());
+    Lists::rewriteApplicationList(m_settings, applications);
+    Lists::rewriteCommandList(m_settings, Keys::SendAfterSection, SendAfterEditor->commands());
     batch.commit();
 }
 

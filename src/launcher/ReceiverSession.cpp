@@ -5,6 +5,8 @@
 #include "platform/Sleeper.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsLists.h"
+#include "settings/SettingsView.h"
 #include "settings/TextCodec.h"
 #include "widgets/Prompts.h"
 
@@ -29,7 +31,7 @@ ReceiverSession::ReceiverSession(
 void ReceiverSession::connect()
 {
     using namespace SettingsKeys;
-    const LauncherSettings stored(m_settings);
+    const SettingsView stored(m_settings, Program::Launcher);
     m_exchange.open({textFromBytes(stored.read(RS232Port)),
                      stored.read(RS232BaudRate),
                      commandTerminator(stored.read(CR), stored.read(LF))});
@@ -40,13 +42,13 @@ bool ReceiverSession::isDue(const QByteArray& list) const
 {
     const auto& listSwitch
         = list == SettingsKeys::SendAfterSection ? SettingsKeys::SendAfter : SettingsKeys::SendBefore;
-    return m_exchange.isOpen() && LauncherSettings(m_settings).read(listSwitch)
-        && SettingsKeys::readListCount(m_settings, list) > 0;
+    return m_exchange.isOpen() && SettingsView(m_settings, SettingsKeys::Program::Launcher).read(listSwitch)
+        && SettingsLists::readListCount(m_settings, list) > 0;
 }
 
 void ReceiverSession::send(const QByteArray& list)
 {
-    m_exchange.sendList(list == SettingsKeys::SendAfterSection, SettingsKeys::readCommandList(m_settings, list));
+    m_exchange.sendList(list == SettingsKeys::SendAfterSection, SettingsLists::readCommandList(m_settings, list));
     run();
     // Told once the list has gone out: a balloon of its own during the list would be replaced by the
     // next command's at once.

@@ -14,6 +14,8 @@
 #include "launcher/ChooserRows.h"
 #include "platform/Executable.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsLists.h"
+#include "settings/SettingsView.h"
 #include "settings/TextCodec.h"
 #include "widgets/ApplicationIcon.h"
 #include "widgets/ProgramIcon.h"
@@ -127,11 +129,14 @@ void TMain::describeForTrayless()
 void TMain::FormCreate()
 {
     guarded([this] {
-        checkSettingsPresent();
+        if (!QFileInfo(settingsPath()).isFile()) {
+            offerConfiguratorAndQuit();
+            return;
+        }
         m_settings.open(settingsPath());
         setUpTray();
         RestoreWindowGeometry();
-        if (LauncherSettings(m_settings).read(SettingsKeys::RS232Connect)) {
+        if (SettingsView(m_settings, SettingsKeys::Program::Launcher).read(SettingsKeys::RS232Connect)) {
             ConnectReceiver();
         }
         setPollPeriod();
@@ -150,11 +155,8 @@ void TMain::setUpTray()
     }
 }
 
-bool TMain::checkSettingsPresent()
+void TMain::offerConfiguratorAndQuit()
 {
-    if (QFileInfo(settingsPath()).isFile()) {
-        return true;
-    }
     const Prompts::Answer answer
         = m_services.prompts.ask({u"Nie znaleziono pliku \"Trovenix.ini\"!\rCzy uruchomić konfigurator?"_s,
                                   Title,
@@ -164,10 +166,10 @@ bool TMain::checkSettingsPresent()
     if (answer == Prompts::Answer::Yes && QFileInfo(configuratorPath()).isFile()) {
         m_services.shell.open(this, configuratorPath(), QString());
     }
-    // Nothing may be written on this path: no close request runs the sequence from here on.
+    // Nothing is shown or written on this path: no close request runs the sequence from here on.
+    ShowMainWindow = false;
     m_closing = true;
     emit quitRequested();
-    return false;
 }
 
 void TMain::RestoreWindowGeometry()
@@ -177,14 +179,15 @@ void TMain::RestoreWindowGeometry()
 
 void TMain::setPollPeriod()
 {
-    m_watch.setInterval(LauncherSettings(m_settings).read(SettingsKeys::Interval));
+    m_watch.setInterval(SettingsView(m_settings, SettingsKeys::Program::Launcher).read(SettingsKeys::Interval));
 }
 
 TMain::Mode TMain::modeOf(const SettingsFile& settings)
 {
-    const bool start = LauncherSettings(settings).read(SettingsKeys::StartApplication);
+    const SettingsView stored(settings, SettingsKeys::Program::Launcher);
+    const bool start = stored.read(SettingsKeys::StartApplication);
     // The raw count: a negative one shows the window with an empty chooser.
-    const int count = LauncherSettings(settings).read(SettingsKeys::ApplicationCount);
+    const int count = stored.read(SettingsLists::ApplicationCount);
     if (!start || count == 0) {
         return Mode::TrayOnly;
     }
@@ -229,9 +232,8 @@ void TMain::decideMode()
 
 void TMain::StartAndWatch(int index)
 {
-    const SettingsKeys::ProgramEntry program(m_settings, index);
-    const QString path = textFromBytes(program.path());
-    const QString parameters = textFromBytes(program.parameters());
+    const QString path = textFromBytes(SettingsLists::readApplicationPath(m_settings, index));
+    const QString parameters = textFromBytes(SettingsLists::readApplicationParameters(m_settings, index));
     m_watch.start(this, path, parameters);
     ShowMainWindow = false;
     describeForTrayless();
@@ -352,20 +354,20 @@ void TMain::resizeEvent(QResizeEvent* event)
 
 void TMain::BuildChooser()
 {
-    using namespace SettingsKeys;
+    using namespace SettingsLists;
     // Only the chooser shows text; choosing its font reads the font database, which a launcher that
     // stays in the tray never needs.
     applyWindowFont(this);
     // readListCount brings a stored count into 0..255, so no more than 255 rows are ever built.
-    const int count = readListCount(m_settings, Application);
+    const int count = readListCount(m_settings, SettingsKeys::Application);
     for (int i = 0; i < count; ++i) {
-        const QString path = textFromBytes(SettingsKeys::ProgramEntry(m_settings, i).path());
+        const QString path = textFromBytes(readApplicationPath(m_settings, i));
         if (path.isEmpty() || !QFileInfo(path).isFile()) {
             m_services.prompts.ask({u"Nie znalazłem programu: "_s + path, Title, Prompts::Icon::Error});
             return;
         }
         const QIcon icon = m_services.icons.iconFor(path, ChooserRows::IconEdge);
-        ui->ScrollBox->addRow(textFromBytes(SettingsKeys::ProgramEntry(m_settings, i).name()), icon);
+        ui->ScrollBox->addRow(textFromBytes(readApplicationName(m_settings, i)), icon);
     }
 }
 

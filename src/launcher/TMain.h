@@ -91,7 +91,8 @@ protected:
 
 private:
     void setUpTray();
-    bool checkSettingsPresent();
+    // Without a settings file: asks whether to start the configurator, then ends.
+    void offerConfiguratorAndQuit();
     void RestoreWindowGeometry();
     void SaveWindowGeometry();
     void setPollPeriod();

@@ -9,6 +9,8 @@
 #include "desktopintegration/WindowFrame.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWrite.h"
 
 namespace Launcher {
 
@@ -50,7 +52,7 @@ void WindowPlacement::restore(const SettingsFile& settings)
     const SettingsKeys::Setting<int>* keys[]
         = {&SettingsKeys::Left, &SettingsKeys::Top, &SettingsKeys::Width, &SettingsKeys::Height};
     for (int i = 0; i < 4; ++i) {
-        stored[i] = LauncherSettings(settings).read(section(), *keys[i]);
+        stored[i] = SettingsView(settings, SettingsKeys::Program::Launcher).read(keys[i]->in(section()));
         m_geometry = OuterGeometry(OuterGeometry::bounded(stored[0], stored[1], stored[2], stored[3], desktop()),
                                    m_geometry.frame());
         apply();
@@ -65,7 +67,7 @@ void WindowPlacement::save(SettingsFile& settings) const
     // One locked read-edit-replace, so a configurator's save cannot land between two keys and be undone.
     SettingsBatch batch(settings);
     for (const auto& [key, value] : keys) {
-        write(settings, section(), key, (m_geometry.outer().*value)());
+        write(settings, key.in(section()), (m_geometry.outer().*value)());
     }
     batch.commit();
 }

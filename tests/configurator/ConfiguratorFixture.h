@@ -3,7 +3,6 @@
 #include <functional>
 #include <memory>
 
-#include <QByteArrayList>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -19,6 +18,7 @@
 #include "support/FakePrompts.h"
 #include "support/FakeSerialPortNames.h"
 #include "support/ScenarioFolder.h"
+#include "support/SettingsText.h"
 
 // A configurator window on a settings file in a fresh folder, with every seam faked.
 struct ConfiguratorFixture : ScenarioFolder
@@ -42,16 +42,6 @@ struct ConfiguratorFixture : ScenarioFolder
     std::unique_ptr<QSignalSpy> ended;
 
     ConfiguratorFixture() { ports.list = {QStringLiteral("COM1"), QStringLiteral("COM3")}; }
-
-    // The lines joined and ended with CRLF, as the settings file stores them.
-    static QByteArray ini(const QByteArrayList& lines)
-    {
-        QByteArray bytes;
-        for (const QByteArray& line : lines) {
-            bytes += line + "\r\n";
-        }
-        return bytes;
-    }
 
     // Creates the window on folder (the fixture's own by default) and shows it.
     Configurator::TMain& open(const QString& folder = QString())

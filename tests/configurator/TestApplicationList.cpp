@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "configurator/ConfiguratorFixture.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -252,11 +253,12 @@ void TestApplicationList::editActsOnSelectedRowWithItsValues()
 void TestApplicationList::refusesProgramBeyondLimit()
 {
     ConfiguratorFixture f;
-    QByteArrayList lines = {"[Application]", "Count=255"};
+    SettingsText settings;
+    settings.section("Application").set("Count", 255);
     for (int i = 0; i < 255; ++i) {
-        lines.append("Name[" + QByteArray::number(i) + "]=P" + QByteArray::number(i));
+        settings.set("Name[" + QByteArray::number(i) + ']', 'P' + QByteArray::number(i));
     }
-    f.writeSettings(ConfiguratorFixture::ini(lines));
+    f.writeSettings(settings);
     f.open();
     QCOMPARE(f.find<QTableWidget>("ApplicationList")->rowCount(), 255);
 

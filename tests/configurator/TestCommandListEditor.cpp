@@ -15,6 +15,7 @@
 #include "configurator/ConfiguratorFixture.h"
 #include "receiver/CommandCatalogue.h"
 #include "receiver/CommandForm.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -209,8 +210,7 @@ void TestCommandListEditor::enterAppendsCommands()
     QCOMPARE(e.selectedRow(), -1);
 
     QTest::mouseClick(e.f.find<QPushButton>("OK"), Qt::LeftButton);
-    QVERIFY(e.f.settings().contains(ConfiguratorFixture::ini(
-        {"Count=4", "Command[0]=AT", "Command[1]=AT+ON", "Command[2]=  spaced  ", "Command[3]= "})));
+    QVERIFY(e.f.settings().contains(SettingsText().commands(editor, {"AT", "AT+ON", "  spaced  ", " "}).bytes()));
 }
 
 void TestCommandListEditor::selectChangeAndEdit()
@@ -355,8 +355,7 @@ void TestCommandListEditor::marksRowsWithTheirReason()
 {
     QFETCH(QByteArray, command);
     QFETCH(QString, note);
-    const QByteArray stored = ConfiguratorFixture::ini(
-        {"[SendBefore]", "Count=1", "Command[0]=" + command, "[SendAfter]", "Count=1", "Command[0]=" + command});
+    const QByteArray stored = SettingsText().commands("SendBefore", {command}).commands("SendAfter", {command});
     for (const QByteArray& editor : {QByteArray("SendBefore"), QByteArray("SendAfter")}) {
         Editor e(editor, {command}, stored);
         QCOMPARE(e.commands->rowCount(), 2);
@@ -391,14 +390,8 @@ void TestCommandListEditor::markFollowsTheRowsText()
 
 void TestCommandListEditor::okAsksAboutUnreadableCommands()
 {
-    const QByteArray stored = ConfiguratorFixture::ini({"[SendBefore]",
-                                                        "Count=3",
-                                                        "Command[0]=AT",
-                                                        "Command[1]=!HEX 0",
-                                                        "Command[2]=$PMTK000",
-                                                        "[SendAfter]",
-                                                        "Count=1",
-                                                        "Command[0]=!wait 70000"});
+    const QByteArray stored
+        = SettingsText().commands("SendBefore", {"AT", "!HEX 0", "$PMTK000"}).commands("SendAfter", {"!wait 70000"});
     Editor e("SendBefore", {}, stored);
     auto* ok = e.f.find<QPushButton>("OK");
 
@@ -430,20 +423,19 @@ void TestCommandListEditor::okAsksAboutUnreadableCommands()
                  + u"\n\nZapisać ustawienia mimo to? Polecenia zostaną zapisane tak, jak je wpisano."_s);
     QCOMPARE(e.f.ended->count(), 1);
     const QByteArray saved = e.f.settings();
-    QVERIFY(saved.contains(ConfiguratorFixture::ini(
-        {"[SendBefore]", "Count=3", "Command[0]=AT", "Command[1]=!HEX 00", "Command[2]=$PMTK000"})));
-    QVERIFY(saved.contains(ConfiguratorFixture::ini({"[SendAfter]", "Count=1", "Command[0]=!wait 70000"})));
+    QVERIFY(saved.contains(SettingsText().commands("SendBefore", {"AT", "!HEX 00", "$PMTK000"}).bytes()));
+    QVERIFY(saved.contains(SettingsText().commands("SendAfter", {"!wait 70000"}).bytes()));
 }
 
 void TestCommandListEditor::okAskNamesAtMostTenCommands()
 {
-    QByteArrayList lines = {"[SendAfter]", "Count=12"};
     // An odd number of digits each.
     const auto command = [](int i) { return "!HEX " + QByteArray(2 * i + 1, '1'); };
+    QByteArrayList commands;
     for (int i = 0; i < 12; ++i) {
-        lines.append("Command[" + QByteArray::number(i) + "]=" + command(i));
+        commands.append(command(i));
     }
-    Editor e("SendAfter", {}, ConfiguratorFixture::ini(lines));
+    Editor e("SendAfter", {}, SettingsText().commands("SendAfter", commands));
     e.f.prompts.answers = {Prompts::Answer::Yes};
     QTest::mouseClick(e.f.find<QPushButton>("OK"), Qt::LeftButton);
     const QStringList text = e.f.prompts.shown.at(0).text.split(u'\n');
@@ -484,8 +476,7 @@ void TestCommandListEditor::checksumPutRightInTheListOnly()
     QFETCH(QByteArray, command);
     QFETCH(QString, action);
     QFETCH(QByteArray, fixed);
-    const QByteArray stored
-        = ConfiguratorFixture::ini({"[" + editor + "]", "Count=2", "Command[0]=AT", "Command[1]=" + command});
+    const QByteArray stored = SettingsText().commands(editor, {"AT", command});
     Editor e(editor, {}, stored);
     e.activate();
     e.commands->setFocus();
@@ -509,8 +500,7 @@ void TestCommandListEditor::checksumPutRightInTheListOnly()
     QCOMPARE(e.f.settings(), stored);
     QTest::mouseClick(e.f.find<QPushButton>("OK"), Qt::LeftButton);
     QVERIFY(e.f.prompts.shown.isEmpty());
-    QVERIFY(e.f.settings().contains(
-        ConfiguratorFixture::ini({"[" + editor + "]", "Count=2", "Command[0]=AT", "Command[1]=" + fixed})));
+    QVERIFY(e.f.settings().contains(SettingsText().commands(editor, {"AT", fixed}).bytes()));
 }
 
 void TestCommandListEditor::insertMenuHoldsTheListsCatalogue()
@@ -586,12 +576,14 @@ void TestCommandListEditor::insertGoesAfterTheSelection()
 
     QCOMPARE(e.f.settings(), before);
     QTest::mouseClick(e.f.find<QPushButton>("OK"), Qt::LeftButton);
-    QVERIFY(e.f.settings().contains(ConfiguratorFixture::ini({"Count=5",
-                                                              "Command[0]=one",
-                                                              "Command[1]=" + entries.at(0).command,
-                                                              "Command[2]=" + entries.at(1).command,
-                                                              "Command[3]=two",
-                                                              "Command[4]=" + entries.at(0).command})));
+    QVERIFY(e.f.settings().contains(SettingsText()
+                                        .set("Count", 5)
+                                        .set("Command[0]", "one")
+                                        .set("Command[1]", entries.at(0).command)
+                                        .set("Command[2]", entries.at(1).command)
+                                        .set("Command[3]", "two")
+                                        .set("Command[4]", entries.at(0).command)
+                                        .bytes()));
 }
 
 void TestCommandListEditor::insertMenuByKeyboard_data()

@@ -7,6 +7,7 @@
 #include "configurator/ConfiguratorFixture.h"
 #include "support/LauncherHarness.h"
 #include "support/PeFixture.h"
+#include "support/SettingsText.h"
 #include "widgets/ProgramIcon.h"
 #include "widgets/WindowFont.h"
 
@@ -84,10 +85,12 @@ void TestConfiguratorToChooser::captionsFitTheirControls()
                                     [&] { QCOMPARE(clippedCaptions(configurator.dialog()), QStringList()); }));
 
     LauncherHarness launcher;
-    launcher.writeSettings(
-        "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\n[Application]\r\nCount=2\r\nName[0]=Jeden\r\nPath[0]="
-        + launcher.program(u"jeden"_s).toUtf8() + "\r\nName[1]=Dwa\r\nPath[1]=" + launcher.program(u"dwa"_s).toUtf8()
-        + "\r\n");
+    launcher.writeSettings(SettingsText()
+                               .section("Settings")
+                               .set("RS232Connect", 0)
+                               .set("StartApplication", 1)
+                               .programs({{"Jeden", launcher.program(u"jeden"_s).toUtf8()},
+                                          {"Dwa", launcher.program(u"dwa"_s).toUtf8()}}));
     Launcher::TMain& chooser = launcher.create();
     chooser.FormCreate();
     QVERIFY(chooser.showMainWindow());

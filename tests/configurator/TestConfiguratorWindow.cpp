@@ -15,9 +15,12 @@
 #include "configurator/ConfiguratorFixture.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsLists.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 namespace Keys = SettingsKeys;
+namespace Lists = SettingsLists;
 
 namespace {
 
@@ -118,22 +121,21 @@ void TestConfiguratorWindow::noFileShowsDefaultsAndOkCreatesEveryKey()
     QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
 
     QCOMPARE(f.settings(),
-             ConfiguratorFixture::ini({"[Settings]",
-                                       "RS232Connect=1",
-                                       "RS232Port=COM1",
-                                       "RS232BaudRate=9600",
-                                       "CR=1",
-                                       "LF=1",
-                                       "SendBefore=1",
-                                       "StartApplication=1",
-                                       "Interval=5",
-                                       "SendAfter=1",
-                                       "[SendBefore]",
-                                       "Count=0",
-                                       "[Application]",
-                                       "Count=0",
-                                       "[SendAfter]",
-                                       "Count=0"}));
+             SettingsText()
+                 .section("Settings")
+                 .set("RS232Connect", 1)
+                 .set("RS232Port", "COM1")
+                 .set("RS232BaudRate", 9600)
+                 .set("CR", 1)
+                 .set("LF", 1)
+                 .set("SendBefore", 1)
+                 .set("StartApplication", 1)
+                 .set("Interval", 5)
+                 .set("SendAfter", 1)
+                 .commands("SendBefore", {})
+                 .programs({})
+                 .commands("SendAfter", {})
+                 .bytes());
     QCOMPARE(f.ended->count(), 1);
     QVERIFY(f.prompts.shown.isEmpty());
 }
@@ -197,7 +199,7 @@ void TestConfiguratorWindow::loadsStoredValues()
 
     ConfiguratorFixture f;
     f.ports.list = ports;
-    f.writeSettings(ConfiguratorFixture::ini({"[Settings]", line, "[SendBefore]", "Count=1", "Command[0]=AT+ON"}));
+    f.writeSettings(SettingsText().section("Settings").line(line).commands("SendBefore", {"AT+ON"}));
     f.open();
 
     QCOMPARE(f.find<QComboBox>("Port")->currentText(), port);
@@ -220,14 +222,14 @@ void TestConfiguratorWindow::loadsStoredValues()
     QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port.key, "<missing>"), savedPort.toUtf8());
     QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate.key, "<missing>"), baudRate.toUtf8());
     QCOMPARE(saved.readInteger(Keys::Settings, Keys::Interval.key, -1), interval);
-    QCOMPARE(Keys::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
+    QCOMPARE(Lists::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
 }
 
 void TestConfiguratorWindow::choosingAnotherItemWritesIt()
 {
     ConfiguratorFixture f;
     f.ports.list = {u"/dev/ttyS0"_s, u"/dev/ttyUSB0"_s};
-    f.writeSettings(ConfiguratorFixture::ini({"[Settings]", "RS232Port=ttyUSB0", "RS232BaudRate=460800"}));
+    f.writeSettings(SettingsText().section("Settings").set("RS232Port", "ttyUSB0").set("RS232BaudRate", 460800));
     f.open();
     auto* port = f.find<QComboBox>("Port");
     auto* baudRate = f.find<QComboBox>("BaudRate");
@@ -363,18 +365,10 @@ void TestConfiguratorWindow::pastedCommandSavesOneLine()
 void TestConfiguratorWindow::tabWalksTheWindowWithoutSelecting()
 {
     ConfiguratorFixture f;
-    f.writeSettings(ConfiguratorFixture::ini({"[SendBefore]",
-                                              "Count=2",
-                                              "Command[0]=A",
-                                              "Command[1]=B",
-                                              "[Application]",
-                                              "Count=1",
-                                              "Name[0]=N",
-                                              "Path[0]=/bin/sh",
-                                              "[SendAfter]",
-                                              "Count=2",
-                                              "Command[0]=C",
-                                              "Command[1]=D"}));
+    f.writeSettings(SettingsText()
+                        .commands("SendBefore", {"A", "B"})
+                        .programs({{"N", "/bin/sh"}})
+                        .commands("SendAfter", {"C", "D"}));
     f.open();
     f.window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
@@ -467,7 +461,7 @@ void TestConfiguratorWindow::typedIntervalIsBroughtIntoRange()
 void TestConfiguratorWindow::listsTakeInsertAndDelete()
 {
     ConfiguratorFixture f;
-    f.writeSettings(ConfiguratorFixture::ini({"[Application]", "Count=1", "Name[0]=N", "Path[0]=/bin/sh"}));
+    f.writeSettings(SettingsText().programs({{"N", "/bin/sh"}}));
     f.open();
     for (const auto& [list, text] :
          {std::pair {"SendBeforeCommands", "SendBeforeText"}, std::pair {"SendAfterCommands", "SendAfterText"}}) {
@@ -506,44 +500,29 @@ void TestConfiguratorWindow::listsTakeInsertAndDelete()
 void TestConfiguratorWindow::fullFileRoundTrips()
 {
     ConfiguratorFixture f;
-    f.writeSettings(ConfiguratorFixture::ini({"[Settings]",
-                                              "RS232Connect=1",
-                                              "RS232Port=COM3",
-                                              "RS232BaudRate=4800",
-                                              "CR=1",
-                                              "LF=0",
-                                              "SendBefore=1",
-                                              "StartApplication=0",
-                                              "Interval=12",
-                                              "SendAfter=1",
-                                              "[Window 1024x768]",
-                                              "Left=10",
-                                              "Top=20",
-                                              "Width=300",
-                                              "Height=250",
-                                              "[SendBefore]",
-                                              "Count=2",
-                                              "Command[0]=$PSRF100,1,4800,8,1,0*0E",
-                                              "Command[1]=włącz odbiornik",
-                                              "[Application]",
-                                              "Count=3",
-                                              "Name[0]=Nawigacja",
-                                              "Path[0]=/opt/nawigacja/start",
-                                              "Parameters[0]=--pełny-ekran",
-                                              "Name[1]=Mapa",
-                                              "Path[1]=C:\\Program Files\\Mapa\\mapa.exe",
-                                              "Parameters[1]=",
-                                              "Name[2]=Żółw",
-                                              "Path[2]=/usr/bin/zolw",
-                                              "Parameters[2]=-a -b",
-                                              "[SendAfter]",
-                                              "Count=1",
-                                              "Command[0]=AT+OFF"}));
+    const QRect geometry(10, 20, 300, 250);
+    f.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("RS232Connect", 1)
+                        .set("RS232Port", "COM3")
+                        .set("RS232BaudRate", 4800)
+                        .set("CR", 1)
+                        .set("LF", 0)
+                        .set("SendBefore", 1)
+                        .set("StartApplication", 0)
+                        .set("Interval", 12)
+                        .set("SendAfter", 1)
+                        .window(QSize(1024, 768), geometry)
+                        .commands("SendBefore", {"$PSRF100,1,4800,8,1,0*0E", "włącz odbiornik"})
+                        .programs({{"Nawigacja", "/opt/nawigacja/start", "--pełny-ekran"},
+                                   {"Mapa", "C:\\Program Files\\Mapa\\mapa.exe", ""},
+                                   {"Żółw", "/usr/bin/zolw", "-a -b"}})
+                        .commands("SendAfter", {"AT+OFF"}));
     const QByteArrayList settingsBefore = storedSettings(f.settingsPath());
     const SettingsFile before(f.settingsPath());
-    const QByteArrayList sendBefore = Keys::readCommandList(before, Keys::SendBeforeSection);
-    const QList<Keys::ApplicationEntry> applications = Keys::readApplicationList(before);
-    const QByteArrayList sendAfter = Keys::readCommandList(before, Keys::SendAfterSection);
+    const QByteArrayList sendBefore = Lists::readCommandList(before, Keys::SendBeforeSection);
+    const QList<Lists::ApplicationEntry> applications = Lists::readApplicationList(before);
+    const QByteArrayList sendAfter = Lists::readCommandList(before, Keys::SendAfterSection);
     QCOMPARE(applications.size(), 3);
 
     f.open();
@@ -551,31 +530,27 @@ void TestConfiguratorWindow::fullFileRoundTrips()
 
     const SettingsFile after(f.settingsPath());
     QCOMPARE(storedSettings(f.settingsPath()), settingsBefore);
-    QCOMPARE(Keys::readCommandList(after, Keys::SendBeforeSection), sendBefore);
-    QCOMPARE(Keys::readApplicationList(after), applications);
-    QCOMPARE(Keys::readCommandList(after, Keys::SendAfterSection), sendAfter);
-    QVERIFY(f.settings().contains(
-        ConfiguratorFixture::ini({"[Window 1024x768]", "Left=10", "Top=20", "Width=300", "Height=250"})));
+    QCOMPARE(Lists::readCommandList(after, Keys::SendBeforeSection), sendBefore);
+    QCOMPARE(Lists::readApplicationList(after), applications);
+    QCOMPARE(Lists::readCommandList(after, Keys::SendAfterSection), sendAfter);
+    QVERIFY(f.settings().contains(SettingsText().window(QSize(1024, 768), geometry).bytes()));
     QCOMPARE(f.ended->count(), 1);
 }
 
 void TestConfiguratorWindow::connectOffDisablesItsControlsButSavesThem()
 {
     ConfiguratorFixture f;
-    f.writeSettings(ConfiguratorFixture::ini({"[Settings]",
-                                              "RS232Connect=0",
-                                              "RS232Port=COM3",
-                                              "RS232BaudRate=19200",
-                                              "CR=0",
-                                              "LF=1",
-                                              "SendBefore=1",
-                                              "SendAfter=0",
-                                              "[SendBefore]",
-                                              "Count=1",
-                                              "Command[0]=AT+ON",
-                                              "[SendAfter]",
-                                              "Count=1",
-                                              "Command[0]=AT+OFF"}));
+    f.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("RS232Connect", 0)
+                        .set("RS232Port", "COM3")
+                        .set("RS232BaudRate", 19200)
+                        .set("CR", 0)
+                        .set("LF", 1)
+                        .set("SendBefore", 1)
+                        .set("SendAfter", 0)
+                        .commands("SendBefore", {"AT+ON"})
+                        .commands("SendAfter", {"AT+OFF"}));
     f.open();
 
     QVERIFY(!f.find<QCheckBox>("Connect")->isChecked());
@@ -591,8 +566,8 @@ void TestConfiguratorWindow::connectOffDisablesItsControlsButSavesThem()
     const QByteArrayList expected = {"0", "COM3", "19200", "0", "1", "1", "1", "5", "0"};
     QCOMPARE(storedSettings(f.settingsPath()), expected);
     const SettingsFile saved(f.settingsPath());
-    QCOMPARE(Keys::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
-    QCOMPARE(Keys::readCommandList(saved, Keys::SendAfterSection), QByteArrayList {"AT+OFF"});
+    QCOMPARE(Lists::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
+    QCOMPARE(Lists::readCommandList(saved, Keys::SendAfterSection), QByteArrayList {"AT+OFF"});
 }
 
 void TestConfiguratorWindow::startApplicationGovernsOnlyItsControls()
@@ -679,7 +654,7 @@ void TestConfiguratorWindow::failedWriteKeepsWindowOpen()
 {
     QFETCH(QString, obstacle);
     ConfiguratorFixture f;
-    const QByteArray original = ConfiguratorFixture::ini({"[Settings]", "RS232Connect=1"});
+    const QByteArray original = SettingsText().section("Settings").set("RS232Connect", 1);
     QString folder = f.dir.path();
     if (obstacle == u"read-only"_s) {
         f.writeSettings(original);

@@ -11,6 +11,7 @@
 #include "receiver/CommandForm.h"
 #include "support/PtyReceiver.h"
 #include "support/StandInReceiver.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 using Stage = Configurator::ReceiverCheck::Stage;
@@ -43,24 +44,19 @@ namespace {
 
 QByteArray settings(const QString& port, const QByteArrayList& before, const QByteArrayList& after)
 {
-    QByteArrayList lines = {"[Settings]",
-                            "RS232Connect=1",
-                            "RS232Port=" + port.toUtf8(),
-                            "RS232BaudRate=9600",
-                            "CR=1",
-                            "LF=1",
-                            "SendBefore=" + QByteArray(before.isEmpty() ? "0" : "1"),
-                            "StartApplication=0",
-                            "Interval=5",
-                            "SendAfter=" + QByteArray(after.isEmpty() ? "0" : "1")};
-    for (const auto& [section, commands] : {std::pair {"SendBefore", before}, std::pair {"SendAfter", after}}) {
-        lines += "[" + QByteArray(section) + "]";
-        lines += "Count=" + QByteArray::number(commands.size());
-        for (int i = 0; i < commands.size(); ++i) {
-            lines += "Command[" + QByteArray::number(i) + "]=" + commands.at(i);
-        }
-    }
-    return ConfiguratorFixture::ini(lines);
+    return SettingsText()
+        .section("Settings")
+        .set("RS232Connect", 1)
+        .set("RS232Port", port.toUtf8())
+        .set("RS232BaudRate", 9600)
+        .set("CR", 1)
+        .set("LF", 1)
+        .set("SendBefore", !before.isEmpty())
+        .set("StartApplication", 0)
+        .set("Interval", 5)
+        .set("SendAfter", !after.isEmpty())
+        .commands("SendBefore", before)
+        .commands("SendAfter", after);
 }
 
 // The configurator on a settings file, its check window opened with the button.

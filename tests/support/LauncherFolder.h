@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "support/ScenarioFolder.h"
+#include "support/SettingsText.h"
 
 // A fresh folder for a run of a real executable there, as a user keeps the two programs and the
 // settings file side by side.
@@ -51,16 +52,23 @@ struct LauncherFolder : ScenarioFolder
 
 // Settings for a whole run with a receiver: the port opened at baudRate, CR LF after every command,
 // two commands before and two after the one program at programPath, polled every second.
-inline QByteArray receiverRunSettings(const QString& port,
-                                      int baudRate,
-                                      const QString& programPath,
-                                      const QByteArray& parameters = QByteArray())
+inline SettingsText receiverRunSettings(const QString& port,
+                                        int baudRate,
+                                        const QString& programPath,
+                                        const QByteArray& parameters = QByteArray())
 {
-    return oneProgramSettings(programPath.toLocal8Bit(),
-                              parameters,
-                              "RS232Connect=1\r\nRS232Port=" + port.toLocal8Bit()
-                                  + "\r\nRS232BaudRate=" + QByteArray::number(baudRate)
-                                  + "\r\nCR=1\r\nLF=1\r\nSendBefore=1\r\nSendAfter=1\r\nInterval=1\r\n")
-        + "[SendBefore]\r\nCount=2\r\nCommand[0]=$PON,1\r\nCommand[1]=$PON,2\r\n"
-          "[SendAfter]\r\nCount=2\r\nCommand[0]=$POFF,1\r\nCommand[1]=$POFF,2\r\n";
+    return SettingsText()
+        .section("Settings")
+        .set("StartApplication", 1)
+        .set("RS232Connect", 1)
+        .set("RS232Port", port.toLocal8Bit())
+        .set("RS232BaudRate", baudRate)
+        .set("CR", 1)
+        .set("LF", 1)
+        .set("SendBefore", 1)
+        .set("SendAfter", 1)
+        .set("Interval", 1)
+        .programs({{"Mapa", programPath.toLocal8Bit(), parameters}})
+        .commands("SendBefore", {"$PON,1", "$PON,2"})
+        .commands("SendAfter", {"$POFF,1", "$POFF,2"});
 }

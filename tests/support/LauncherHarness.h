@@ -73,16 +73,3 @@ struct LauncherHarness : ScenarioFolder
 
     int ended() const { return int(quits->count()); }
 };
-
-// "[Window 1024x768]" with its four keys as the launcher writes them.
-inline QByteArray geometrySection(const QSize& screen, const QRect& outer)
-{
-    return QStringLiteral("[Window %1x%2]\r\nLeft=%3\r\nTop=%4\r\nWidth=%5\r\nHeight=%6\r\n")
-        .arg(screen.width())
-        .arg(screen.height())
-        .arg(outer.left())
-        .arg(outer.top())
-        .arg(outer.width())
-        .arg(outer.height())
-        .toLatin1();
-}

@@ -22,13 +22,3 @@ QByteArray ScenarioFolder::settings() const
     QFile file(settingsPath());
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-QByteArray oneProgramSettings(const QByteArray& path, const QByteArray& parameters, const QByteArray& settingsLines)
-{
-    QByteArray text = "[Settings]\r\nStartApplication=1\r\n" + settingsLines
-        + "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]=" + path + "\r\n";
-    if (!parameters.isNull()) {
-        text += "Parameters[0]=" + parameters + "\r\n";
-    }
-    return text;
-}

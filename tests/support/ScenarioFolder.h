@@ -18,10 +18,3 @@ struct ScenarioFolder
     // Empty if there is no file.
     QByteArray settings() const;
 };
-
-// Settings that start the one program at path and watch it: StartApplication=1 and the further
-// [Settings] lines given, then a program list of that one entry ("Mapa"), with its parameters
-// unless they are null.
-QByteArray oneProgramSettings(const QByteArray& path,
-                              const QByteArray& parameters = QByteArray(),
-                              const QByteArray& settingsLines = QByteArray());

@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "support/LauncherHarness.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -36,7 +37,7 @@ private slots:
 
 private:
     QString file(const QString& name, const QByteArray& bytes = "#!/bin/sh\n");
-    void writeSettings(const QList<Program>& programs, int count = -1);
+    void writeSettings(const QList<Program>& programs);
     Launcher::TMain& createMain();
     QList<QFrame*> rows() const;
     QPushButton* button(int index) const;
@@ -65,17 +66,14 @@ QString TestChooser::file(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-void TestChooser::writeSettings(const QList<Program>& programs, int count)
+void TestChooser::writeSettings(const QList<Program>& programs)
 {
-    QByteArray ini = "[Settings]\r\nStartApplication=1\r\nRS232Connect=0\r\n[Application]\r\nCount=";
-    ini += QByteArray::number(count < 0 ? programs.size() : count) + "\r\n";
-    for (int i = 0; i < programs.size(); ++i) {
-        const QByteArray n = QByteArray::number(i);
-        ini += "Name[" + n + "]=" + programs.at(i).name.toUtf8() + "\r\n";
-        ini += "Path[" + n + "]=" + programs.at(i).path.toUtf8() + "\r\n";
-        ini += "Parameters[" + n + "]=" + programs.at(i).parameters.toUtf8() + "\r\n";
+    QList<SettingsText::Program> list;
+    for (const Program& program : programs) {
+        list.append({program.name.toUtf8(), program.path.toUtf8(), program.parameters.toUtf8()});
     }
-    m_launcher->writeSettings(ini);
+    m_launcher->writeSettings(
+        SettingsText().section("Settings").set("StartApplication", 1).set("RS232Connect", 0).programs(list));
 }
 
 Launcher::TMain& TestChooser::createMain()

@@ -5,6 +5,7 @@
 
 #include "desktopintegration/SystemTrayIcon.h"
 #include "support/LauncherHarness.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 using Answer = Prompts::Answer;
@@ -13,8 +14,25 @@ namespace {
 
 enum class State { ChooserShown, ChooserHidden, TrayOnly, Watching, Closing };
 
-const QByteArray Chooser = "[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=-1\r\n";
-const QByteArray TrayOnly = "[Settings]\r\nStartApplication=0\r\n";
+// The chooser shown without rows.
+SettingsText chooser()
+{
+    return SettingsText().section("Settings").set("StartApplication", 1).section("Application").set("Count", -1);
+}
+
+SettingsText trayOnly()
+{
+    return SettingsText().section("Settings").set("StartApplication", 0);
+}
+
+// The program at path started at once and watched.
+SettingsText oneProgram(const QByteArray& path)
+{
+    return SettingsText().section("Settings").set("StartApplication", 1).programs({{"Mapa", path}});
+}
+
+// The geometry the launcher writes for a window that was never moved.
+const QRect Untouched(0, 0, 240, 200);
 
 } // namespace
 
@@ -69,10 +87,10 @@ void TestLauncherClose::trayClick()
 
     LauncherHarness h;
     if (state == State::Watching) {
-        h.writeSettings(oneProgramSettings("C:\\Nav\\navi.exe"));
+        h.writeSettings(oneProgram("C:\\Nav\\navi.exe"));
         h.processes.running = QStringList({u"navi.exe"_s});
     } else {
-        h.writeSettings(state == State::TrayOnly ? TrayOnly : Chooser);
+        h.writeSettings(state == State::TrayOnly ? trayOnly() : chooser());
     }
     Launcher::TMain& main = h.start();
     if (state == State::ChooserHidden) {
@@ -103,24 +121,24 @@ void TestLauncherClose::trayClick()
 
 void TestLauncherClose::everyWayOfEnding_data()
 {
-    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<SettingsText>("settings");
     QTest::addColumn<std::function<void(LauncherHarness&)>>("end");
 
     const std::function<void(LauncherHarness&)> poll = [](LauncherHarness& h) { h.main->TimerTimer(); };
-    QTest::newRow("the poll") << oneProgramSettings("/nav/gone") << poll;
-    QTest::newRow("tray Yes") << TrayOnly << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
+    QTest::newRow("the poll") << oneProgram("/nav/gone") << poll;
+    QTest::newRow("tray Yes") << trayOnly() << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
         h.prompts.answers = {Answer::Yes};
         emit h.tray.clicked();
     });
-    QTest::newRow("Zakończ") << Chooser << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
+    QTest::newRow("Zakończ") << chooser() << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
         emit h.tray.exitChosen();
     });
     QTest::newRow("the window's close box")
-        << Chooser << std::function<void(LauncherHarness&)>([](LauncherHarness& h) { h.main->close(); });
-    QTest::newRow("a signal") << TrayOnly << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
+        << chooser() << std::function<void(LauncherHarness&)>([](LauncherHarness& h) { h.main->close(); });
+    QTest::newRow("a signal") << trayOnly() << std::function<void(LauncherHarness&)>([](LauncherHarness& h) {
         h.main->requestEnd();
     });
-    QTest::newRow("the session's end") << Chooser << std::function<void(LauncherHarness&)>([](LauncherHarness&) {
+    QTest::newRow("the session's end") << chooser() << std::function<void(LauncherHarness&)>([](LauncherHarness&) {
         // The session manager's request as the application passes it on; its argument is not looked at.
         const QMetaObject& application = QGuiApplication::staticMetaObject;
         const int index = application.indexOfSignal("commitDataRequest(QSessionManager&)");
@@ -133,7 +151,7 @@ void TestLauncherClose::everyWayOfEnding_data()
 
 void TestLauncherClose::everyWayOfEnding()
 {
-    QFETCH(QByteArray, settings);
+    QFETCH(SettingsText, settings);
     QFETCH(std::function<void(LauncherHarness&)>, end);
 
     LauncherHarness h;
@@ -144,27 +162,28 @@ void TestLauncherClose::everyWayOfEnding()
     end(h);
 
     QCOMPARE(h.ended(), 1);
-    QCOMPARE(h.settings(), settings + geometrySection(h.screen, QRect(0, 0, 240, 200)));
+    QCOMPARE(h.settings(), settings.window(h.screen, Untouched).bytes());
 }
 
 void TestLauncherClose::sendAfterOnlyWithAnOpenPort_data()
 {
     QTest::addColumn<bool>("portOpen");
-    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<SettingsText>("settings");
     QTest::addColumn<bool>("sent");
 
-    const QByteArray list = "[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n";
-    QTest::newRow("port open, list due") << true << "[Settings]\r\nSendAfter=1\r\n" + list << true;
-    QTest::newRow("port closed") << false << "[Settings]\r\nSendAfter=1\r\n" + list << false;
-    QTest::newRow("switch off") << true << "[Settings]\r\nSendAfter=0\r\n" + list << false;
-    QTest::newRow("empty list") << true << QByteArray("[Settings]\r\nSendAfter=1\r\n[SendAfter]\r\nCount=0\r\n")
-                                << false;
+    const auto sendAfter = [](int on, const QByteArrayList& commands) {
+        return SettingsText().section("Settings").set("SendAfter", on).commands("SendAfter", commands);
+    };
+    QTest::newRow("port open, list due") << true << sendAfter(1, {"OFF"}) << true;
+    QTest::newRow("port closed") << false << sendAfter(1, {"OFF"}) << false;
+    QTest::newRow("switch off") << true << sendAfter(0, {"OFF"}) << false;
+    QTest::newRow("empty list") << true << sendAfter(1, {}) << false;
 }
 
 void TestLauncherClose::sendAfterOnlyWithAnOpenPort()
 {
     QFETCH(bool, portOpen);
-    QFETCH(QByteArray, settings);
+    QFETCH(SettingsText, settings);
     QFETCH(bool, sent);
 
     LauncherHarness h;
@@ -181,7 +200,7 @@ void TestLauncherClose::sendAfterOnlyWithAnOpenPort()
 void TestLauncherClose::closeOrder()
 {
     LauncherHarness h;
-    const QByteArray settings = "[Settings]\r\nSendAfter=1\r\n[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n";
+    const QByteArray settings = SettingsText().section("Settings").set("SendAfter", 1).commands("SendAfter", {"OFF"});
     h.writeSettings(settings);
     Launcher::TMain& main = h.start();
     h.port.opened = true;
@@ -202,7 +221,7 @@ void TestLauncherClose::closeOrder()
     QCOMPARE(writtenAtClose, QList<QByteArray>({"OFF"}));
     QCOMPARE(fileAtClose, settings);
     QCOMPARE(h.port.closes, 1);
-    QCOMPARE(h.settings(), settings + geometrySection(h.screen, QRect(0, 0, 240, 200)));
+    QCOMPARE(h.settings(), settings + SettingsText().window(h.screen, Untouched).bytes());
     QVERIFY(h.prompts.shown.isEmpty());
     QCOMPARE(h.ended(), 1);
 }
@@ -210,7 +229,12 @@ void TestLauncherClose::closeOrder()
 void TestLauncherClose::endAskedDuringStartUp()
 {
     LauncherHarness h;
-    h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\nPath[0]=/nav/navi\r\n");
+    h.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("StartApplication", 1)
+                        .section("Application")
+                        .set("Count", 1)
+                        .set("Path[0]", "/nav/navi"));
     h.processes.running = QStringList({u"navi"_s});
     h.sleeper.onSleep = [&h](int) { h.main->requestEnd(); };
     h.start();
@@ -224,11 +248,11 @@ void TestLauncherClose::endAskedDuringStartUp()
 void TestLauncherClose::questionAnsweredAfterThePollClosed()
 {
     LauncherHarness h;
-    const QByteArray settings = oneProgramSettings("/nav/navi");
+    const QByteArray settings = oneProgram("/nav/navi");
     h.writeSettings(settings);
     h.processes.running = QStringList({u"navi"_s});
     Launcher::TMain& main = h.start();
-    const QByteArray marker = "[Window 1024x768]\r\nLeft=7\r\nTop=7\r\nWidth=7\r\nHeight=7\r\n";
+    const QByteArray marker = SettingsText().window(h.screen, QRect(7, 7, 7, 7));
     h.prompts.answers = {Answer::Yes};
     h.prompts.onAsk = [&](const Prompts::Prompt&) {
         // While the question is open the program ends and the poll closes the launcher.
@@ -249,17 +273,16 @@ void TestLauncherClose::geometryTrayOnlyAtANewResolution()
 {
     LauncherHarness h;
     h.screen = QSize(1366, 768);
-    const QByteArray settings = TrayOnly + "[Window 1024x768]\r\nLeft=300\r\nTop=200\r\nWidth=400\r\nHeight=300\r\n";
+    const SettingsText settings = trayOnly().window(QSize(1024, 768), QRect(300, 200, 400, 300));
     h.writeSettings(settings);
     h.start().Zakocz1Click();
-    QCOMPARE(h.settings(), settings + "[Window 1366x768]\r\nLeft=0\r\nTop=0\r\nWidth=240\r\nHeight=200\r\n");
+    QCOMPARE(h.settings(), SettingsText(settings).window(QSize(1366, 768), Untouched).bytes());
 }
 
 void TestLauncherClose::geometryAfterAMoveAndAHide()
 {
     LauncherHarness h;
-    const QByteArray settings = Chooser + "[Window 1024x768]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n";
-    h.writeSettings(settings);
+    h.writeSettings(chooser().window(h.screen, QRect(10, 20, 250, 210)));
     Launcher::TMain& main = h.start();
     QTRY_COMPARE(main.frameGeometry(), QRect(10, 20, 250, 210));
     main.move(333, 222);
@@ -269,18 +292,19 @@ void TestLauncherClose::geometryAfterAMoveAndAHide()
     h.tray.hideMainWindow();
     QVERIFY(!main.isVisible());
     main.Zakocz1Click();
-    QCOMPARE(h.settings(), Chooser + geometrySection(h.screen, outer));
+    QCOMPARE(h.settings(), chooser().window(h.screen, outer).bytes());
 }
 
 void TestLauncherClose::geometryAfterAResolutionChange()
 {
     LauncherHarness h;
-    const QByteArray settings = Chooser + "[Window 1024x768]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n";
+    const QRect outer(10, 20, 250, 210);
+    const SettingsText settings = chooser().window(h.screen, outer);
     h.writeSettings(settings);
     Launcher::TMain& main = h.start();
     h.screen = QSize(1920, 1080);
     main.close();
-    QCOMPARE(h.settings(), settings + "[Window 1920x1080]\r\nLeft=10\r\nTop=20\r\nWidth=250\r\nHeight=210\r\n");
+    QCOMPARE(h.settings(), SettingsText(settings).window(h.screen, outer).bytes());
 }
 
 // A window system that keeps the window's place to itself (Wayland) lets the toolkit report any
@@ -289,13 +313,13 @@ void TestLauncherClose::geometryWhereThePlaceIsNotTold()
 {
     LauncherHarness h;
     h.frame.hidePlace();
-    h.writeSettings(Chooser + "[Window 1024x768]\r\nLeft=700\r\nTop=300\r\nWidth=240\r\nHeight=200\r\n");
+    h.writeSettings(chooser().window(h.screen, QRect(700, 300, 240, 200)));
     Launcher::TMain& main = h.start();
     QTRY_VERIFY(main.isVisible());
     main.setGeometry(0, 0, 280, 230);
     const QSize outer = main.frameGeometry().size();
     main.close();
-    QCOMPARE(h.settings(), Chooser + geometrySection(h.screen, QRect(QPoint(700, 300), outer)));
+    QCOMPARE(h.settings(), chooser().window(h.screen, QRect(QPoint(700, 300), outer)).bytes());
 }
 
 void TestLauncherClose::geometryUnderAFrame_data()
@@ -312,10 +336,9 @@ void TestLauncherClose::geometryUnderAFrame()
     QFETCH(bool, toldBeforeShown);
 
     const QMargins frame(4, 22, 5, 6);
-    const QByteArray stored = "[Window 1024x768]\r\nLeft=100\r\nTop=50\r\nWidth=300\r\nHeight=260\r\n";
     for (const bool moved : {false, true}) {
         LauncherHarness h;
-        h.writeSettings(Chooser + stored);
+        h.writeSettings(chooser().window(h.screen, QRect(100, 50, 300, 260)));
         if (toldBeforeShown) {
             h.frame.tell(frame);
         }
@@ -331,14 +354,14 @@ void TestLauncherClose::geometryUnderAFrame()
             outer = QRect(396, 278, 209, 178);
         }
         main.Zakocz1Click();
-        QCOMPARE(h.settings(), Chooser + geometrySection(h.screen, outer));
+        QCOMPARE(h.settings(), chooser().window(h.screen, outer).bytes());
     }
 }
 
 void TestLauncherClose::failedGeometryWrite()
 {
     LauncherHarness h;
-    h.writeSettings(TrayOnly);
+    h.writeSettings(trayOnly());
     Launcher::TMain& main = h.start();
     // A folder where the file was: no write can replace it, whoever runs the test.
     QVERIFY(QFile::remove(h.settingsPath()));

@@ -10,11 +10,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "settings/SettingsFile.h"
 #include "support/LauncherFolder.h"
+#include "support/LauncherRun.h"
 #include "support/PtyReceiver.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -99,9 +102,7 @@ void TestReceiverFaults::endsAndKeepsTheGeometry()
     folder.start(process, u"Trovenix"_s);
     QVERIFY(process.waitForStarted());
     // No answer here is followed by the 5 s pause: a launcher that waits on the receiver runs past this.
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 30000);
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(endsWithStatus0(process, 30000));
     receiver.stop();
 
     QCOMPARE(receiver.received(), onTheWire);
@@ -141,16 +142,18 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     // More than the line holds, in commands of the longest length a value keeps.
     constexpr int Commands = 60;
     const QByteArray command(2000, 'x');
-    QByteArray settings
-        = oneProgramSettings(folder.path(u"mapa"_s).toLocal8Bit(),
-                             QByteArray(),
-                             "RS232Connect=1\r\nRS232Port=" + slave.toLocal8Bit()
-                                 + "\r\nRS232BaudRate=115200\r\nCR=1\r\nLF=1\r\nSendAfter=1\r\nInterval=1\r\n")
-        + "[SendAfter]\r\nCount=" + QByteArray::number(Commands) + "\r\n";
-    for (int i = 0; i < Commands; ++i) {
-        settings += "Command[" + QByteArray::number(i) + "]=" + command + "\r\n";
-    }
-    folder.writeSettings(settings);
+    folder.writeSettings(SettingsText()
+                             .section("Settings")
+                             .set("StartApplication", 1)
+                             .set("RS232Connect", 1)
+                             .set("RS232Port", slave.toLocal8Bit())
+                             .set("RS232BaudRate", 115200)
+                             .set("CR", 1)
+                             .set("LF", 1)
+                             .set("SendAfter", 1)
+                             .set("Interval", 1)
+                             .programs({{"Mapa", folder.path(u"mapa"_s).toLocal8Bit()}})
+                             .commands("SendAfter", QByteArrayList(Commands, command)));
 
     std::atomic<bool> stalled {true};
     std::atomic<bool> done {false};
@@ -173,6 +176,15 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
             }
         }
     });
+    const auto stopReceiver = [&] {
+        if (receiver.joinable()) {
+            done = true;
+            receiver.join();
+            ::close(master);
+        }
+    };
+    // A check that fails ends the test with the receiver stopped, not with its thread running.
+    const auto stopOnReturn = qScopeGuard(stopReceiver);
 
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -189,14 +201,10 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     const bool waitedOnTheWrite = process.state() == QProcess::Running;
     peak = std::max(peak, peakResidentKiB(process.processId()));
     stalled = false;
-    const bool ended = process.waitForFinished(30000);
-    done = true;
-    receiver.join();
-    ::close(master);
+    QVERIFY(endsWithStatus0(process, 30000));
+    stopReceiver();
 
     QVERIFY2(waitedOnTheWrite, "the launcher ended while the receiver took in nothing");
-    QVERIFY(ended);
-    QCOMPARE(process.exitCode(), 0);
     QVERIFY2(peak > 0 && peak < PeakLimitKiB, qPrintable(QString::number(peak)));
     // Every command went out once the receiver read again.
     QCOMPARE(received.load(), qint64(Commands) * (command.size() + 2));

@@ -12,6 +12,7 @@
 #include "support/LauncherHarness.h"
 #include "support/LineSettings.h"
 #include "support/PtyReceiver.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 using Launcher::TMain;
@@ -35,13 +36,10 @@ struct Rig : LauncherHarness
         };
     }
 
-    // [Settings] for the receiver's port, then `more` as it stands.
-    void writeSettings(const QByteArray& settings, const QByteArray& more = QByteArray())
-    {
-        LauncherHarness::writeSettings(QByteArray("[Settings]\r\nRS232Connect=") + (connect ? "1" : "0") + "\r\n"
-                                       + settings + more);
-    }
-    QByteArray portLine() const { return "RS232Port=" + receiver.slavePath().toLocal8Bit() + "\r\n"; }
+    // [Settings] with the port switched on (unless connect is false), for more keys to follow.
+    SettingsText switchedOn() const { return SettingsText().section("Settings").set("RS232Connect", connect); }
+    // The same with the receiver's port.
+    SettingsText receiverSettings() const { return switchedOn().set("RS232Port", receiver.slavePath().toLocal8Bit()); }
 
     // The session over the settings opened the way start-up opens them.
     Launcher::ReceiverSession& session()
@@ -110,9 +108,16 @@ private slots:
 void TestReceiverExchange::sendsTheListInOrderAndNoFurtherKey()
 {
     Rig rig;
-    rig.writeSettings(rig.portLine() + "CR=1\r\nLF=1\r\nSendBefore=1\r\n",
-                      "[SendBefore]\r\nCount=3\r\nCommand[2]=$PSTART,2\r\nCommand[0]=$PSTART,0\r\n"
-                      "Command[1]=$PSTART,1\r\nCommand[3]=$PSTART,3\r\n");
+    rig.writeSettings(rig.receiverSettings()
+                          .set("CR", 1)
+                          .set("LF", 1)
+                          .set("SendBefore", 1)
+                          .section("SendBefore")
+                          .set("Count", 3)
+                          .set("Command[2]", "$PSTART,2")
+                          .set("Command[0]", "$PSTART,0")
+                          .set("Command[1]", "$PSTART,1")
+                          .set("Command[3]", "$PSTART,3"));
     rig.receiver.setTerminator("\r\n");
     rig.startUp();
 
@@ -128,10 +133,14 @@ void TestReceiverExchange::sendsEachFormAsItSays()
     Rig rig;
     // Each write is a command of its own, told apart by the pause after it; the sentence is answered.
     rig.receiver.setScript({PtyReceiver::none(), PtyReceiver::none(), PtyReceiver::ok(), PtyReceiver::none()});
-    rig.writeSettings(rig.portLine() + "CR=1\r\nLF=1\r\nSendBefore=1\r\n",
-                      "[SendBefore]\r\nCount=6\r\nCommand[0]=!HEX FF\r\nCommand[1]=!WAIT 500\r\n"
-                      "Command[2]=!UBX CFG-RST 00 00 09 00\r\nCommand[3]=!UBX 06 04 0\r\n"
-                      "Command[4]=$PMTK000*32\r\nCommand[5]=!hex b562 0604\r\n");
+    rig.writeSettings(
+        rig.receiverSettings()
+            .set("CR", 1)
+            .set("LF", 1)
+            .set("SendBefore", 1)
+            .commands(
+                "SendBefore",
+                {"!HEX FF", "!WAIT 500", "!UBX CFG-RST 00 00 09 00", "!UBX 06 04 0", "$PMTK000*32", "!hex b562 0604"}));
     rig.startUp();
 
     // The controlled GNSS start as u-blox frames it: sync, class, id, length, payload, checksum.
@@ -153,19 +162,25 @@ void TestReceiverExchange::sendsEachFormAsItSays()
 
 void TestReceiverExchange::emptyListSendsNothing_data()
 {
-    QTest::addColumn<QByteArray>("countLine");
-    QTest::newRow("0") << QByteArray("Count=0\r\n");
-    QTest::newRow("negative") << QByteArray("Count=-3\r\n");
+    QTest::addColumn<QByteArray>("count");
+    QTest::newRow("0") << QByteArray("0");
+    QTest::newRow("negative") << QByteArray("-3");
     QTest::newRow("missing") << QByteArray();
 }
 
 void TestReceiverExchange::emptyListSendsNothing()
 {
-    QFETCH(QByteArray, countLine);
+    QFETCH(QByteArray, count);
     Rig rig;
-    rig.writeSettings(rig.portLine() + "SendBefore=1\r\nSendAfter=1\r\n",
-                      "[SendBefore]\r\n" + countLine + "Command[0]=ON\r\n[SendAfter]\r\n" + countLine
-                          + "Command[0]=OFF\r\n");
+    SettingsText settings = rig.receiverSettings().set("SendBefore", 1).set("SendAfter", 1);
+    for (const QByteArray& list : {QByteArray("SendBefore"), QByteArray("SendAfter")}) {
+        settings.section(list);
+        if (!count.isNull()) {
+            settings.set("Count", count);
+        }
+        settings.set("Command[0]", list == "SendBefore" ? "ON" : "OFF");
+    }
+    rig.writeSettings(settings);
     rig.startUp().FormClose();
 
     QCOMPARE(rig.receiver.received(), QByteArray());
@@ -190,20 +205,17 @@ void TestReceiverExchange::terminatorFixedAtConnect()
     QFETCH(bool, cr);
     QFETCH(bool, lf);
     QFETCH(QByteArray, terminator);
-    const auto lines = [](bool crOn, bool lfOn) {
-        return QByteArray("CR=") + (crOn ? "1" : "0") + "\r\nLF=" + (lfOn ? "1" : "0") + "\r\n";
-    };
     Rig rig;
     rig.receiver.setTerminator(terminator);
-    rig.writeSettings(rig.portLine() + lines(cr, lf) + "SendBefore=1\r\n",
-                      "[SendBefore]\r\nCount=2\r\nCommand[0]=A1\r\nCommand[1]=B2\r\n");
+    rig.writeSettings(
+        rig.receiverSettings().set("CR", cr).set("LF", lf).set("SendBefore", 1).commands("SendBefore", {"A1", "B2"}));
     TMain& window = rig.startUp();
     QCOMPARE(rig.receiver.received(), "A1" + terminator + "B2" + terminator);
 
     // A change of the line ending made while the launcher runs does not reach the second list; a
     // change of that list does.
-    rig.writeSettings(rig.portLine() + lines(!cr, !lf) + "SendAfter=1\r\n",
-                      "[SendAfter]\r\nCount=1\r\nCommand[0]=C3\r\n");
+    rig.writeSettings(
+        rig.receiverSettings().set("CR", !cr).set("LF", !lf).set("SendAfter", 1).commands("SendAfter", {"C3"}));
     window.FormClose();
     QCOMPARE(rig.receiver.received(), "A1" + terminator + "B2" + terminator + "C3" + terminator);
 }
@@ -229,7 +241,7 @@ void TestReceiverExchange::balloonForCapitalOk()
     QFETCH(QByteArray, answer);
     QFETCH(QString, balloon);
     Rig rig;
-    rig.writeSettings(rig.portLine() + "CR=1\r\n", "[" + list + "]\r\nCount=1\r\nCommand[0]=GO\r\n");
+    rig.writeSettings(rig.receiverSettings().set("CR", 1).commands(list, {"GO"}));
     rig.receiver.setTerminator("\r");
     rig.receiver.setScript({PtyReceiver::text(answer)});
     rig.session().connect();
@@ -251,8 +263,8 @@ void TestReceiverExchange::balloonForCapitalOk()
 void TestReceiverExchange::okBeyondTheFirst255IsFoundByTheNextRead()
 {
     Rig rig;
-    rig.writeSettings(rig.portLine() + "LF=1\r\nSendBefore=1\r\n",
-                      "[SendBefore]\r\nCount=2\r\nCommand[0]=ON\r\nCommand[1]=STATUS\r\n");
+    rig.writeSettings(
+        rig.receiverSettings().set("LF", 1).set("SendBefore", 1).commands("SendBefore", {"ON", "STATUS"}));
     rig.receiver.setTerminator("\n");
     rig.receiver.setScript({PtyReceiver::nmeaThenOk(), PtyReceiver::none()});
     QList<qsizetype> balloonsBeforeEachRead;
@@ -271,8 +283,7 @@ void TestReceiverExchange::okBeyondTheFirst255IsFoundByTheNextRead()
 void TestReceiverExchange::switchingOffPausesAfterEachAnsweredCommand()
 {
     Rig rig;
-    rig.writeSettings(rig.portLine() + "CR=1\r\nSendAfter=1\r\n",
-                      "[SendAfter]\r\nCount=3\r\nCommand[0]=A\r\nCommand[1]=B\r\nCommand[2]=C\r\n");
+    rig.writeSettings(rig.receiverSettings().set("CR", 1).set("SendAfter", 1).commands("SendAfter", {"A", "B", "C"}));
     rig.receiver.setTerminator("\r");
     rig.receiver.setScript({PtyReceiver::ok(), PtyReceiver::none(), PtyReceiver::ok()});
     rig.session().connect();
@@ -287,20 +298,24 @@ void TestReceiverExchange::switchingOffPausesAfterEachAnsweredCommand()
 
 void TestReceiverExchange::lineSpeed_data()
 {
-    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<int>("speed");
-    QTest::newRow("4800") << QByteArray("RS232BaudRate=4800\r\n") << 4800;
-    QTest::newRow("free rate") << QByteArray("RS232BaudRate=250000\r\n") << 250000;
-    QTest::newRow("no integer") << QByteArray("RS232BaudRate=fast\r\n") << 9600;
+    QTest::newRow("4800") << QByteArray("4800") << 4800;
+    QTest::newRow("free rate") << QByteArray("250000") << 250000;
+    QTest::newRow("no integer") << QByteArray("fast") << 9600;
     QTest::newRow("missing") << QByteArray() << 9600;
 }
 
 void TestReceiverExchange::lineSpeed()
 {
-    QFETCH(QByteArray, setting);
+    QFETCH(QByteArray, stored);
     QFETCH(int, speed);
     Rig rig;
-    rig.writeSettings(rig.portLine() + setting);
+    SettingsText settings = rig.receiverSettings();
+    if (!stored.isNull()) {
+        settings.set("RS232BaudRate", stored);
+    }
+    rig.writeSettings(settings);
     rig.session().connect();
     QVERIFY(rig.port.isOpen());
     const LineSettings line = readLineSettings(rig.receiver.slavePath());
@@ -328,21 +343,21 @@ void TestReceiverExchange::openFailureWarnsAndSendsNothing()
     Rig rig;
     SerialReceiverPort otherOpener;
     QString name = rig.receiver.slavePath();
-    QByteArray portLine = rig.portLine();
     if (situation == u"empty") {
         name.clear();
-        portLine = "RS232Port=\r\n";
     } else if (situation == u"missing") {
         name = u"ttyTrovenix9"_s;
-        portLine = "RS232Port=ttyTrovenix9\r\n";
-    } else if (situation == u"default") {
-        name = u"COM1"_s;
-        portLine.clear();
-    } else {
+    } else if (situation == u"held") {
         QVERIFY(otherOpener.open(name, 9600));
     }
-    rig.writeSettings(portLine + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\n",
-                      "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n");
+    SettingsText settings = rig.switchedOn();
+    // With no name stored the launcher takes its default.
+    if (situation == u"default") {
+        name = u"COM1"_s;
+    } else {
+        settings.set("RS232Port", name.toLocal8Bit());
+    }
+    rig.writeSettings(settings.set("CR", 1).set("SendBefore", 1).set("SendAfter", 1).commands("SendBefore", {"ON"}));
     rig.startUp();
 
     QCOMPARE(rig.prompts.shown.size(), 1);
@@ -361,7 +376,7 @@ void TestReceiverExchange::openFailureReasonComesFromThePort()
 {
     LauncherHarness h;
     h.port.failureReason = u"Port jest zajęty przez program „gpsd”."_s;
-    h.writeSettings("[Settings]\r\nRS232Connect=1\r\nRS232Port=ttyUSB0\r\n");
+    h.writeSettings(SettingsText().section("Settings").set("RS232Connect", 1).set("RS232Port", "ttyUSB0"));
     h.create().FormCreate();
     QCOMPARE(h.prompts.shown.size(), 1);
     QCOMPARE(h.prompts.shown.first().text,
@@ -371,8 +386,7 @@ void TestReceiverExchange::openFailureReasonComesFromThePort()
 void TestReceiverExchange::receiverPulledOutMidList()
 {
     Rig rig;
-    rig.writeSettings(rig.portLine() + "CR=1\r\nSendBefore=1\r\n",
-                      "[SendBefore]\r\nCount=3\r\nCommand[0]=A\r\nCommand[1]=B\r\nCommand[2]=C\r\n");
+    rig.writeSettings(rig.receiverSettings().set("CR", 1).set("SendBefore", 1).commands("SendBefore", {"A", "B", "C"}));
     rig.receiver.setTerminator("\r");
     rig.receiver.setDefaultAnswer(PtyReceiver::ok());
     rig.receiver.closeAfterCommands(2);
@@ -403,9 +417,14 @@ void TestReceiverExchange::startUpGoesOnWithoutReceiver()
     SerialReceiverPort otherOpener;
     QVERIFY(otherOpener.open(rig.receiver.slavePath(), 9600));
     rig.connect = connect;
-    rig.writeSettings(rig.portLine() + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\nStartApplication=1\r\n",
-                      "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n"
-                      "[Application]\r\nCount=1\r\nName[0]=Mapa\r\nPath[0]=/opt/mapa/mapa\r\n");
+    rig.writeSettings(rig.receiverSettings()
+                          .set("CR", 1)
+                          .set("SendBefore", 1)
+                          .set("SendAfter", 1)
+                          .set("StartApplication", 1)
+                          .commands("SendBefore", {"ON"})
+                          .commands("SendAfter", {"OFF"})
+                          .programs({{"Mapa", "/opt/mapa/mapa"}}));
     TMain& window = rig.startUp();
     // The mode decision was reached: the one program was started.
     QCOMPARE(rig.shell.calls.size(), 1);
@@ -422,9 +441,12 @@ void TestReceiverExchange::startUpGoesOnWithoutReceiver()
 void TestReceiverExchange::pulledOutInCloseSequenceStillSavesGeometry()
 {
     Rig rig;
-    rig.writeSettings(rig.portLine() + "CR=1\r\nSendBefore=1\r\nSendAfter=1\r\n",
-                      "[SendBefore]\r\nCount=1\r\nCommand[0]=ON\r\n"
-                      "[SendAfter]\r\nCount=3\r\nCommand[0]=OFF0\r\nCommand[1]=OFF1\r\nCommand[2]=OFF2\r\n");
+    rig.writeSettings(rig.receiverSettings()
+                          .set("CR", 1)
+                          .set("SendBefore", 1)
+                          .set("SendAfter", 1)
+                          .commands("SendBefore", {"ON"})
+                          .commands("SendAfter", {"OFF0", "OFF1", "OFF2"}));
     rig.receiver.setTerminator("\r");
     rig.receiver.setDefaultAnswer(PtyReceiver::ok());
     rig.receiver.closeAfterCommands(3);
@@ -465,8 +487,12 @@ void TestReceiverExchange::lostLineOpenedAgainBeforeSwitchingOff()
     const QString link = h.folder() + u"gps"_s;
     auto first = std::make_unique<PtyReceiver>();
     QVERIFY(QFile::link(first->slavePath(), link));
-    h.writeSettings("[Settings]\r\nRS232Port=" + link.toLocal8Bit()
-                    + "\r\nCR=1\r\nSendAfter=1\r\n[SendAfter]\r\nCount=1\r\nCommand[0]=OFF\r\n");
+    h.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("RS232Port", link.toLocal8Bit())
+                        .set("CR", 1)
+                        .set("SendAfter", 1)
+                        .commands("SendAfter", {"OFF"}));
     SettingsFile settings;
     settings.open(h.settingsPath());
     SerialReceiverPort line;

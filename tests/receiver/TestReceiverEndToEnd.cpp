@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "support/LauncherFolder.h"
+#include "support/LauncherRun.h"
 #include "support/PtyReceiver.h"
 
 using namespace Qt::StringLiterals;
@@ -60,9 +61,7 @@ void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     folder.start(process, u"Trovenix"_s);
     QVERIFY(process.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 90000);
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(endsWithStatus0(process, 90000));
     // The last command may still be on its way through the line when the launcher has ended.
     QVERIFY(receiver.waitForCommands(4, 5000));
     receiver.stop();
@@ -120,9 +119,7 @@ void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgain()
     }
     QVERIFY(folder.writeFile(u"go"_s, QByteArray()));
 
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(endsWithStatus0(process, 60000));
     second.waitForCommands(comesBack ? 2 : 1, 5000);
     QCOMPARE(second.received(), comesBack ? QByteArray("$POFF,1\r\n$POFF,2\r\n") : QByteArray());
     QVERIFY(folder.settings().contains("[Window "));
@@ -151,8 +148,7 @@ void TestReceiverEndToEnd::waitsForAReceiverThatAppearsAfterStart()
     QTRY_VERIFY_WITH_TIMEOUT(receiver.commands().size() == 2, 30000);
     QVERIFY(linked);
     QVERIFY(folder.writeFile(u"go"_s, QByteArray()));
-    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, 60000);
-    QCOMPARE(process.exitCode(), 0);
+    QVERIFY(endsWithStatus0(process, 60000));
     receiver.waitForCommands(4, 5000);
     QCOMPARE(receiver.received(), QByteArray("$PON,1\r\n$PON,2\r\n$POFF,1\r\n$POFF,2\r\n"));
 }

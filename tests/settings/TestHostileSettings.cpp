@@ -11,6 +11,7 @@
 #include "desktopintegration/ShellOpen.h"
 #include "settings/SettingsStorage.h"
 #include "support/LauncherHarness.h"
+#include "support/SettingsText.h"
 #include "widgets/ProgramIcon.h"
 
 using namespace Qt::StringLiterals;
@@ -94,16 +95,23 @@ void TestHostileSettings::launcherBoundsEveryCount()
 
     LauncherHarness h;
     h.port.opens = true;
-    QByteArray list = "[" + section + "]\r\nCount=" + count + "\r\n";
+    SettingsText settings;
+    settings.section("Settings")
+        .set("RS232Connect", 1)
+        .set("CR", 1)
+        .set("SendBefore", 1)
+        .set("SendAfter", 1)
+        .set("StartApplication", 1)
+        .section(section)
+        .set("Count", count);
     if (section == "Application") {
         // One more program than a list may hold, each of them there.
         const QByteArray path = h.program(u"mapa"_s).toUtf8();
         for (int i = 0; i < 256; ++i) {
-            list += "Path[" + QByteArray::number(i) + "]=" + path + "\r\n";
+            settings.set("Path[" + QByteArray::number(i) + ']', path);
         }
     }
-    h.writeSettings("[Settings]\r\nRS232Connect=1\r\nCR=1\r\nSendBefore=1\r\nSendAfter=1\r\nStartApplication=1\r\n"
-                    + list);
+    h.writeSettings(settings);
     Launcher::TMain& main = h.start();
     main.Zakocz1Click();
     QCOMPARE(h.ended(), 1);
@@ -156,6 +164,8 @@ void TestHostileSettings::launcherAsksWhenTheFileIsAFolder()
     QCOMPARE(h.prompts.shown.size(), 1);
     QCOMPARE(h.prompts.shown[0].text, u"Nie znaleziono pliku \"Trovenix.ini\"!\rCzy uruchomić konfigurator?"_s);
     QCOMPARE(h.ended(), 1);
+    // Start-up stops at the question: the window is never shown.
+    QVERIFY(!h.main->isVisible());
     QVERIFY(stillNotAFile(h.settingsPath(), fifo));
 }
 
@@ -171,7 +181,7 @@ void TestHostileSettings::configuratorBoundsEveryCount()
     QFETCH(int, entries);
 
     ConfiguratorFixture f;
-    f.writeSettings("[" + section + "]\r\nCount=" + count + "\r\n");
+    f.writeSettings(SettingsText().section(section).set("Count", count));
     f.open();
     const QByteArray table = section == "Application" ? section + "List" : section + "Commands";
     QCOMPARE(f.find<QTableWidget>(table.constData())->rowCount(), entries);
@@ -239,7 +249,11 @@ void TestHostileSettings::pathAndParametersNeverReachAShell()
     }
     QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner));
     const QByteArray parameters = "\"$(touch pwned)\" ';' `touch pwned` a;touch pwned 'b c' $HOME";
-    h.writeSettings(oneProgramSettings(program.toUtf8(), parameters, "RS232Connect=0\r\n"));
+    h.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("StartApplication", 1)
+                        .set("RS232Connect", 0)
+                        .programs({{"Mapa", program.toUtf8(), parameters}}));
 
     // The configurator takes the entry in, looks up its icon and stores it unchanged.
     {

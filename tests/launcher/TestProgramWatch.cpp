@@ -5,6 +5,7 @@
 #include <QTest>
 
 #include "support/LauncherHarness.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 using Answer = Prompts::Answer;
@@ -29,9 +30,13 @@ private slots:
 
 namespace {
 
-QByteArray directStart(const QString& path)
+SettingsText directStart(const QString& path)
 {
-    return oneProgramSettings(path.toUtf8(), QByteArray(), "Interval=5\r\n");
+    return SettingsText()
+        .section("Settings")
+        .set("StartApplication", 1)
+        .set("Interval", 5)
+        .programs({{"Mapa", path.toUtf8()}});
 }
 
 } // namespace
@@ -142,18 +147,18 @@ void TestProgramWatch::neverStartsItself()
 
 void TestProgramWatch::traylessWindow_data()
 {
-    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<SettingsText>("settings");
     QTest::addColumn<QString>("status");
     QTest::addColumn<bool>("exitButton");
     QTest::newRow("tray only, its click")
-        << QByteArray("[Settings]\r\nStartApplication=0\r\n") << u"Trovenix działa w tle."_s << false;
+        << SettingsText().section("Settings").set("StartApplication", 0) << u"Trovenix działa w tle."_s << false;
     QTest::newRow("watching, Zakończ") << directStart(u"/opt/Mapy/nawigacja"_s)
                                        << u"Trovenix czeka na zakończenie programu „nawigacja”."_s << true;
 }
 
 void TestProgramWatch::traylessWindow()
 {
-    QFETCH(QByteArray, settings);
+    QFETCH(SettingsText, settings);
     QFETCH(QString, status);
     QFETCH(bool, exitButton);
     LauncherHarness h;
@@ -200,8 +205,10 @@ void TestProgramWatch::traylessWindowNotWhileTheChooserShows()
 {
     LauncherHarness h;
     h.tray.iconDocked = false;
-    h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=2\r\nName[0]=A\r\nPath[0]="
-                    + h.program(u"a"_s).toUtf8() + "\r\nName[1]=B\r\nPath[1]=" + h.program(u"b"_s).toUtf8() + "\r\n");
+    h.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("StartApplication", 1)
+                        .programs({{"A", h.program(u"a"_s).toUtf8()}, {"B", h.program(u"b"_s).toUtf8()}}));
     Launcher::TMain& main = h.create();
     main.traylessWindow().setGracePeriod(50);
     main.start();

@@ -1,3 +1,5 @@
+#include <limits>
+
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
@@ -5,6 +7,7 @@
 
 #include "platform/Executable.h"
 #include "support/LauncherHarness.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 using Answer = Prompts::Answer;
@@ -35,6 +38,12 @@ protected:
 private:
     const FakeTrayIcon& m_tray;
 };
+
+// Start-up shows the chooser, its rows built from a count that builds none.
+SettingsText chooserWithoutRows()
+{
+    return SettingsText().section("Settings").set("StartApplication", 1).section("Application").set("Count", -1);
+}
 
 } // namespace
 
@@ -122,33 +131,35 @@ void TestLauncherStartup::missingSettingsFile()
 
 void TestLauncherStartup::modeDecision_data()
 {
-    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<SettingsText>("settings");
     QTest::addColumn<bool>("shown");
     QTest::addColumn<bool>("started");
 
-    const QByteArray three = "[Application]\r\nCount=3\r\n";
-    QTest::newRow("nothing configured") << QByteArray("[Settings]\r\n") << false << false;
-    QTest::newRow("start off, three programs") << "[Settings]\r\nStartApplication=0\r\n" + three << false << false;
-    QTest::newRow("start on, none") << QByteArray("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=0\r\n")
-                                    << false << false;
-    QTest::newRow("start on, one") << QByteArray("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=1\r\n")
-                                   << false << true;
-    QTest::newRow("start on, three") << "[Settings]\r\nStartApplication=1\r\n" + three << true << false;
-    QTest::newRow("start on, minus one") << QByteArray(
-        "[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=-1\r\n")
-                                         << true << false;
+    const auto programs = [](int start, int count) {
+        return SettingsText()
+            .section("Settings")
+            .set("StartApplication", start)
+            .section("Application")
+            .set("Count", count);
+    };
+    QTest::newRow("nothing configured") << SettingsText().section("Settings") << false << false;
+    QTest::newRow("start off, three programs") << programs(0, 3) << false << false;
+    QTest::newRow("start on, none") << programs(1, 0) << false << false;
+    QTest::newRow("start on, one") << programs(1, 1) << false << true;
+    QTest::newRow("start on, three") << programs(1, 3) << true << false;
+    QTest::newRow("start on, minus one") << programs(1, -1) << true << false;
 }
 
 void TestLauncherStartup::modeDecision()
 {
-    QFETCH(QByteArray, settings);
+    QFETCH(SettingsText, settings);
     QFETCH(bool, shown);
     QFETCH(bool, started);
 
     LauncherHarness h;
     // Programs that exist, so a chooser has nothing to complain about.
     for (int i = 0; i < 3; ++i) {
-        settings += "Path[" + QByteArray::number(i) + "]=" + h.program(u"nav%1"_s.arg(i)).toUtf8() + "\r\n";
+        settings.set("Path[" + QByteArray::number(i) + ']', h.program(u"nav%1"_s.arg(i)).toUtf8());
     }
     h.writeSettings(settings);
     // What main() reads before the application exists, to know whether to read the fonts ahead.
@@ -191,8 +202,14 @@ void TestLauncherStartup::chooserIconBeforeAnythingShown()
     LauncherHarness h;
     h.port.opens = portOpens;
     h.port.reply = "OK\r\n";
-    h.writeSettings("[Settings]\r\nStartApplication=1\r\nRS232Connect=1\r\nSendBefore=1\r\n"
-                    "[SendBefore]\r\nCount=1\r\nCommand[0]=$PON\r\n[Application]\r\nCount=-1\r\n");
+    h.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("StartApplication", 1)
+                        .set("RS232Connect", 1)
+                        .set("SendBefore", 1)
+                        .commands("SendBefore", {"$PON"})
+                        .section("Application")
+                        .set("Count", -1));
     bool iconShownWhenAsked = false;
     h.prompts.onAsk = [&](const Prompts::Prompt&) { iconShownWhenAsked = h.tray.iconVisible; };
     h.start();
@@ -214,7 +231,10 @@ void TestLauncherStartup::chooserIconBeforeAnythingShown()
 void TestLauncherStartup::directStart()
 {
     LauncherHarness h;
-    h.writeSettings(oneProgramSettings("/opt/Mapy/nawigacja", "--miasto \"Łódź\" -v"));
+    h.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("StartApplication", 1)
+                        .programs({{"Mapa", "/opt/Mapy/nawigacja", "--miasto \"Łódź\" -v"}}));
     bool pollingDuringWait = true;
     h.sleeper.onSleep = [&](int) { pollingDuringWait = h.main->isPolling(); };
     Launcher::TMain& main = h.create();
@@ -262,7 +282,7 @@ void TestLauncherStartup::watchedProgramName()
     QFETCH(QString, name);
 
     LauncherHarness h;
-    h.writeSettings(oneProgramSettings(path));
+    h.writeSettings(SettingsText().section("Settings").set("StartApplication", 1).programs({{"Mapa", path}}));
     QCOMPARE(h.start().watchedProgramName(), name);
 }
 
@@ -271,15 +291,25 @@ void TestLauncherStartup::buttonReadsTheFileAtTheClick()
     LauncherHarness h;
     const QByteArray first = h.program(u"first"_s).toUtf8();
     const QByteArray second = h.program(u"second"_s).toUtf8();
-    const QByteArray head
-        = "[Settings]\r\nStartApplication=1\r\nInterval=2\r\n[Application]\r\nCount=2\r\nPath[0]=" + first + "\r\n";
-    h.writeSettings(head + "Path[1]=" + first + "\r\nParameters[1]=-old\r\n");
+    // Two rows; the second's path and parameters as given.
+    const auto settings = [&first](const QByteArray& path, const QByteArray& parameters) {
+        return SettingsText()
+            .section("Settings")
+            .set("StartApplication", 1)
+            .set("Interval", 2)
+            .section("Application")
+            .set("Count", 2)
+            .set("Path[0]", first)
+            .set("Path[1]", path)
+            .set("Parameters[1]", parameters);
+    };
+    h.writeSettings(settings(first, "-old"));
     Launcher::TMain& main = h.start();
     QVERIFY(main.isVisible());
     QVERIFY(h.shell.calls.isEmpty());
 
     // Edited after the rows were built: the click takes what the file holds now.
-    h.writeSettings(head + "Path[1]=" + second + "\r\nParameters[1]=-new 'x y'\r\n");
+    h.writeSettings(settings(second, "-new 'x y'"));
     QPushButton button;
     button.setProperty("Tag", 1);
     main.LaunchButtonClick(&button);
@@ -301,14 +331,14 @@ void TestLauncherStartup::pollPeriod_data()
     QTest::addColumn<int>("milliseconds");
 
     QTest::newRow("missing") << QByteArray() << 5000;
-    QTest::newRow("1") << QByteArray("Interval=1\r\n") << 1000;
-    QTest::newRow("60") << QByteArray("Interval=60\r\n") << 60000;
-    QTest::newRow("0 is 1") << QByteArray("Interval=0\r\n") << 1000;
-    QTest::newRow("negative is 1") << QByteArray("Interval=-7\r\n") << 1000;
-    QTest::newRow("61 is 60") << QByteArray("Interval=61\r\n") << 60000;
-    QTest::newRow("huge is 60") << QByteArray("Interval=2147483647\r\n") << 60000;
-    QTest::newRow("hex") << QByteArray("Interval=0x10\r\n") << 16000;
-    QTest::newRow("not a number") << QByteArray("Interval=abc\r\n") << 5000;
+    QTest::newRow("1") << QByteArray("1") << 1000;
+    QTest::newRow("60") << QByteArray("60") << 60000;
+    QTest::newRow("0 is 1") << QByteArray("0") << 1000;
+    QTest::newRow("negative is 1") << QByteArray("-7") << 1000;
+    QTest::newRow("61 is 60") << QByteArray("61") << 60000;
+    QTest::newRow("huge is 60") << QByteArray("2147483647") << 60000;
+    QTest::newRow("hex") << QByteArray("0x10") << 16000;
+    QTest::newRow("not a number") << QByteArray("abc") << 5000;
 }
 
 void TestLauncherStartup::pollPeriod()
@@ -317,34 +347,38 @@ void TestLauncherStartup::pollPeriod()
     QFETCH(int, milliseconds);
 
     LauncherHarness h;
-    h.writeSettings("[Settings]\r\n" + interval);
+    SettingsText settings;
+    settings.section("Settings");
+    if (!interval.isNull()) {
+        settings.set("Interval", interval);
+    }
+    h.writeSettings(settings);
     QCOMPARE(h.start().pollInterval(), milliseconds);
 }
 
 void TestLauncherStartup::restoredGeometry_data()
 {
-    QTest::addColumn<QByteArray>("sections");
+    QTest::addColumn<SettingsText>("sections");
     QTest::addColumn<QRect>("outer");
 
-    const QByteArray other = "[Window 800x600]\r\nLeft=5\r\nTop=6\r\nWidth=700\r\nHeight=500\r\n";
+    const QSize screen(1024, 768);
+    const SettingsText other = SettingsText().window(QSize(800, 600), QRect(5, 6, 700, 500));
     QTest::newRow("first start at this resolution") << other << QRect(0, 0, 240, 200);
     QTest::newRow("stored for this resolution")
-        << other + "[Window 1024x768]\r\nLeft=100\r\nTop=50\r\nWidth=300\r\nHeight=260\r\n"
-        << QRect(100, 50, 300, 260);
-    QTest::newRow("partly stored") << QByteArray("[Window 1024x768]\r\nTop=40\r\nWidth=320\r\n")
+        << SettingsText(other).window(screen, QRect(100, 50, 300, 260)) << QRect(100, 50, 300, 260);
+    QTest::newRow("partly stored") << SettingsText().section("Window 1024x768").set("Top", 40).set("Width", 320)
                                    << QRect(0, 40, 320, 200);
     QTest::newRow("applied as read, partly off the screen")
-        << QByteArray("[Window 1024x768]\r\nLeft=-50\r\nTop=500\r\nWidth=260\r\nHeight=210\r\n")
-        << QRect(-50, 500, 260, 210);
+        << SettingsText().window(screen, QRect(-50, 500, 260, 210)) << QRect(-50, 500, 260, 210);
 }
 
 void TestLauncherStartup::restoredGeometry()
 {
-    QFETCH(QByteArray, sections);
+    QFETCH(SettingsText, sections);
     QFETCH(QRect, outer);
 
     LauncherHarness h;
-    h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=-1\r\n" + sections);
+    h.writeSettings(chooserWithoutRows().append(sections));
     Launcher::TMain& main = h.start();
     QVERIFY(main.isVisible());
     QTRY_COMPARE(main.frameGeometry(), outer);
@@ -352,11 +386,19 @@ void TestLauncherStartup::restoredGeometry()
 
 void TestLauncherStartup::boxBeforeTheFirstShow_data()
 {
-    QTest::addColumn<QByteArray>("settings");
-    QTest::newRow("port cannot be opened") << QByteArray("[Settings]\r\nStartApplication=1\r\nRS232Connect=1\r\n"
-                                                         "[Application]\r\nCount=-1\r\n");
-    QTest::newRow("missing program") << QByteArray("[Settings]\r\nStartApplication=1\r\n"
-                                                   "[Application]\r\nCount=2\r\nPath[0]=/nowhere/nav\r\n");
+    QTest::addColumn<SettingsText>("settings");
+    QTest::newRow("port cannot be opened") << SettingsText()
+                                                  .section("Settings")
+                                                  .set("StartApplication", 1)
+                                                  .set("RS232Connect", 1)
+                                                  .section("Application")
+                                                  .set("Count", -1);
+    QTest::newRow("missing program") << SettingsText()
+                                            .section("Settings")
+                                            .set("StartApplication", 1)
+                                            .section("Application")
+                                            .set("Count", 2)
+                                            .set("Path[0]", "/nowhere/nav");
 }
 
 // A box before the chooser is first shown runs the message loop while the window is hidden, and the
@@ -364,11 +406,11 @@ void TestLauncherStartup::boxBeforeTheFirstShow_data()
 // its geometry stored, as read.
 void TestLauncherStartup::boxBeforeTheFirstShow()
 {
-    QFETCH(QByteArray, settings);
+    QFETCH(SettingsText, settings);
 
     LauncherHarness h;
     const QRect outer(50, 60, 300, 250);
-    h.writeSettings(settings + geometrySection(h.screen, outer));
+    h.writeSettings(settings.window(h.screen, outer));
     h.prompts.onAsk = [&](const Prompts::Prompt&) {
         QVERIFY(!h.main->isVisible());
         h.main->setGeometry(0, 0, 256, 238);
@@ -379,26 +421,37 @@ void TestLauncherStartup::boxBeforeTheFirstShow()
     QVERIFY(main.isVisible());
     QTRY_COMPARE(main.frameGeometry(), outer);
     main.Zakocz1Click();
-    QVERIFY(h.settings().endsWith(geometrySection(h.screen, outer)));
+    QVERIFY(h.settings().endsWith(SettingsText().window(h.screen, outer).bytes()));
 }
 
 void TestLauncherStartup::restoredGeometryNoScreenHolds_data()
 {
-    QTest::addColumn<QByteArray>("section");
-    QTest::newRow("largest sizes") << QByteArray("Left=0\r\nTop=0\r\nWidth=32767\r\nHeight=32767\r\n");
-    QTest::newRow("left at the largest int") << QByteArray("Left=2147483647\r\nTop=0\r\nWidth=300\r\nHeight=250\r\n");
-    QTest::newRow("width at the smallest int")
-        << QByteArray("Left=10\r\nTop=20\r\nWidth=-2147483648\r\nHeight=250\r\n");
-    QTest::newRow("below the screen") << QByteArray("Left=-50\r\nTop=2000\r\nWidth=260\r\nHeight=210\r\n");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::newRow("largest sizes") << 0 << 0 << 32767 << 32767;
+    QTest::newRow("left at the largest int") << std::numeric_limits<int>::max() << 0 << 300 << 250;
+    QTest::newRow("width at the smallest int") << 10 << 20 << std::numeric_limits<int>::min() << 250;
+    QTest::newRow("below the screen") << -50 << 2000 << 260 << 210;
 }
 
 // A stored geometry that no screen can hold gives a window on the screen, no larger than it.
 void TestLauncherStartup::restoredGeometryNoScreenHolds()
 {
-    QFETCH(QByteArray, section);
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, width);
+    QFETCH(int, height);
 
     LauncherHarness h;
-    h.writeSettings("[Settings]\r\nStartApplication=1\r\n[Application]\r\nCount=-1\r\n[Window 1024x768]\r\n" + section);
+    // Written key by key: the rectangle these would make does not fit in a QRect.
+    h.writeSettings(chooserWithoutRows()
+                        .section("Window 1024x768")
+                        .set("Left", left)
+                        .set("Top", top)
+                        .set("Width", width)
+                        .set("Height", height));
     Launcher::TMain& main = h.start();
     QVERIFY(main.isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -411,7 +464,7 @@ void TestLauncherStartup::restoredGeometryNoScreenHolds()
 void TestLauncherStartup::windowForm()
 {
     LauncherHarness h;
-    h.writeSettings("[Settings]\r\n");
+    h.writeSettings(SettingsText().section("Settings"));
     Launcher::TMain& main = h.start();
     QCOMPARE(main.windowTitle(), u"Trovenix"_s);
     QVERIFY(main.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

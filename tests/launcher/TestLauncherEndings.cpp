@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "support/LauncherFolder.h"
+#include "support/LauncherRun.h"
 #include "support/PtyReceiver.h"
 
 using namespace Qt::StringLiterals;
@@ -118,19 +119,17 @@ void TestLauncherEndings::switchesTheReceiverOff()
         run.x.process.kill();
         break;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(run.launcher.state() == QProcess::NotRunning, 60000);
+    if (ending == Ending::DisplayGone) {
+        QTRY_VERIFY_WITH_TIMEOUT(run.launcher.state() == QProcess::NotRunning, 60000);
+        // The window system's plugin ends the process; nothing of the window can be asked any more.
+        QCOMPARE(run.launcher.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.launcher.exitCode(), 1);
+    } else {
+        QVERIFY(endsWithStatus0(run.launcher, 60000));
+    }
     run.receiver.waitForCommands(4, 5000);
     QCOMPARE(run.receiver.received(), QByteArray("$PON,1\r\n$PON,2\r\n$POFF,1\r\n$POFF,2\r\n"));
-    QCOMPARE(run.launcher.exitStatus(), QProcess::NormalExit);
-    const bool stored = run.folder.settings().contains("[Window ");
-    if (ending == Ending::DisplayGone) {
-        // The window system's plugin ends the process; nothing of the window can be asked any more.
-        QCOMPARE(run.launcher.exitCode(), 1);
-        QVERIFY(!stored);
-    } else {
-        QCOMPARE(run.launcher.exitCode(), 0);
-        QVERIFY(stored);
-    }
+    QCOMPARE(run.folder.settings().contains("[Window "), ending != Ending::DisplayGone);
 }
 
 void TestLauncherEndings::secondSignalEndsAtOnce()

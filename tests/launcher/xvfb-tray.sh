@@ -10,7 +10,7 @@
 # after a receiver's "OK" to the switch-off commands is drawn during the pause that follows it.
 # Usage: xvfb-tray.sh [--window-manager] PATH/TO/Trovenix [screenshot.png]
 set -euo pipefail
-source "$(dirname "$0")/support/desktop.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 
 window_manager=
 if [[ "${1:-}" == --window-manager ]]; then

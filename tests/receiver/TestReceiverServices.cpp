@@ -21,6 +21,7 @@
 #include "receiver/ReceiverExchange.h"
 #include "receiver/SystemReceiverPort.h"
 #include "support/LauncherFolder.h"
+#include "support/LauncherRun.h"
 #include "support/PtyReceiver.h"
 
 using namespace Qt::StringLiterals;
@@ -291,13 +292,7 @@ void TestReceiverServices::launcherSendsBothListsThroughGpsd()
     QVERIFY(launcher.waitForStarted());
     launcherPid = launcher.processId();
     bool everOpen = false;
-    const auto launcherEnded = [&] {
-        everOpen = everOpen || holdsOpen(launcherPid, gpsd.device());
-        return launcher.state() == QProcess::NotRunning;
-    };
-    QTRY_VERIFY_WITH_TIMEOUT(launcherEnded(), 90000);
-    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(launcher.exitCode(), 0);
+    QVERIFY(endsWithStatus0(launcher, 90000, [&] { everOpen = everOpen || holdsOpen(launcherPid, gpsd.device()); }));
 
     // Both lists on the wire in order, among what gpsd itself writes to the receiver.
     const QByteArray wire = gpsd.receiver.received();

@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include "support/LauncherFolder.h"
+#include "support/LauncherRun.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -40,10 +42,14 @@ int instancesOf(const QString& path)
     return count;
 }
 
-QByteArray directStartSettings(const QString& program, int interval)
+SettingsText directStartSettings(const QString& program, int interval)
 {
-    return oneProgramSettings(
-        program.toUtf8(), QByteArray(), "RS232Connect=0\r\nInterval=" + QByteArray::number(interval) + "\r\n");
+    return SettingsText()
+        .section("Settings")
+        .set("StartApplication", 1)
+        .set("RS232Connect", 0)
+        .set("Interval", interval)
+        .programs({{"Mapa", program.toUtf8()}});
 }
 
 } // namespace
@@ -55,23 +61,27 @@ void TestLauncherEndToEnd::directStartRunsToTheEnd()
     QVERIFY(dir.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
     QVERIFY(dir.copyExecutable(QStringLiteral(STANDIN_PATH), u"nawigacja"_s));
     // Something of everything, so a byte the launcher should not touch would show.
-    const QByteArray settings = "; zapisane przez konfigurator\r\n"
-                                "[Settings]\r\nRS232Connect=0\r\nStartApplication=1\r\nInterval=1\r\nSendAfter=1\r\n"
-                                "\r\n[Application]\r\nCount=1\r\nName[0]=Nawigacja \xC5\x81\xC3\xB3"
-                                "d\xC5\xBA\r\nPath[0]="
-        + (folder + u"nawigacja"_s).toUtf8()
-        + "\r\nParameters[0]=--a \"b c\" 'd;e' $(f)\r\n"
-          "[SendAfter]\r\nCount=1\r\nCommand[0]=$PMTK161,0*28\r\n"
-          "[Window 640x480]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n";
+    const QByteArray settings = SettingsText()
+                                    .line("; zapisane przez konfigurator")
+                                    .section("Settings")
+                                    .set("RS232Connect", 0)
+                                    .set("StartApplication", 1)
+                                    .set("Interval", 1)
+                                    .set("SendAfter", 1)
+                                    .line("")
+                                    .programs({{"Nawigacja \xC5\x81\xC3\xB3"
+                                                "d\xC5\xBA",
+                                                (folder + u"nawigacja"_s).toUtf8(),
+                                                "--a \"b c\" 'd;e' $(f)"}})
+                                    .commands("SendAfter", {"$PMTK161,0*28"})
+                                    .window(QSize(640, 480), QRect(1, 2, 3, 4));
     dir.writeSettings(settings);
 
     QProcess launcher;
     dir.start(launcher, u"Trovenix"_s);
     QVERIFY(launcher.waitForStarted());
     // It ends by itself once the stand-in is gone; the bound only keeps a broken run from hanging.
-    QVERIFY2(launcher.waitForFinished(120000), launcher.readAllStandardError().constData());
-    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(launcher.exitCode(), 0);
+    QVERIFY(endsWithStatus0(launcher, 120000));
 
     QFile arguments(folder + u"standin-args"_s);
     QVERIFY(arguments.open(QIODevice::ReadOnly));
@@ -114,19 +124,16 @@ void TestLauncherEndToEnd::wrapperScriptKeepsTheWatchUntilItsProcessEnds()
     QElapsedTimer clock;
     clock.start();
     qint64 programEnded = -1;
-    while (launcher.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+    QVERIFY(endsWithStatus0(launcher, 60000, [&] {
         if (programEnded < 0 && QFile::exists(dir.path(u"standin-done"_s))) {
             programEnded = clock.elapsed();
         }
-        launcher.waitForFinished(20);
-    }
+    }));
     const qint64 launcherEnded = clock.elapsed();
     // Woken by the program's end, the launcher may be gone within the same short wait.
     if (programEnded < 0 && QFile::exists(dir.path(u"standin-done"_s))) {
         programEnded = launcherEnded;
     }
-    QCOMPARE(launcher.state(), QProcess::NotRunning);
-    QCOMPARE(launcher.exitCode(), 0);
     QVERIFY2(programEnded >= 0, "the launcher ended while the program it started still ran");
     QVERIFY2(launcherEnded - programEnded < 2000, qPrintable(QString::number(launcherEnded - programEnded)));
     QVERIFY(QFile::exists(dir.path(u"standin-args"_s)));

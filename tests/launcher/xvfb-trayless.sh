@@ -5,7 +5,7 @@
 # the icon and the window goes away.
 # Usage: xvfb-trayless.sh PATH/TO/Trovenix [screenshot-folder]
 set -euo pipefail
-source "$(dirname "$0")/support/desktop.sh"
+source "$(dirname "$0")/../support/desktop.sh"
 
 launcher=$1
 screenshots=${2:-}

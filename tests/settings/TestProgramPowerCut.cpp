@@ -18,6 +18,7 @@
 #include "support/FakeReceiverPort.h"
 #include "support/FakeSerialPortNames.h"
 #include "support/LauncherHarness.h"
+#include "support/SettingsText.h"
 
 using namespace Qt::StringLiterals;
 
@@ -70,23 +71,29 @@ void saveConfigurator(const QString& folder)
 }
 
 // A file as the configurator leaves it with full lists, so that one save takes a while.
-QByteArray fullSettings()
+SettingsText fullSettings()
 {
-    QByteArray bytes = "[Settings]\r\nRS232Connect=1\r\nRS232Port=COM1\r\nRS232BaudRate=4800\r\nCR=1\r\nLF=1\r\n"
-                       "SendBefore=1\r\nStartApplication=1\r\nInterval=9\r\nSendAfter=1\r\n";
-    for (const QByteArray& list : {QByteArray("SendBefore"), QByteArray("SendAfter")}) {
-        bytes += '[' + list + "]\r\nCount=255\r\n";
-        for (int i = 0; i < 255; ++i) {
-            bytes += "Command[" + QByteArray::number(i) + "]=$PMTK" + QByteArray::number(i) + ",1,2,3,4,5\r\n";
-        }
-    }
-    bytes += "[Application]\r\nCount=255\r\n";
+    QByteArrayList commands;
+    QList<SettingsText::Program> programs;
     for (int i = 0; i < 255; ++i) {
         const QByteArray n = QByteArray::number(i);
-        bytes += "Name[" + n + "]=Mapa " + n + "\r\nPath[" + n + "]=/opt/mapa/mapa" + n + "\r\nParameters[" + n
-            + "]=--mapa " + n + "\r\n";
+        commands.append("$PMTK" + n + ",1,2,3,4,5");
+        programs.append({"Mapa " + n, "/opt/mapa/mapa" + n, "--mapa " + n});
     }
-    return bytes;
+    return SettingsText()
+        .section("Settings")
+        .set("RS232Connect", 1)
+        .set("RS232Port", "COM1")
+        .set("RS232BaudRate", 4800)
+        .set("CR", 1)
+        .set("LF", 1)
+        .set("SendBefore", 1)
+        .set("StartApplication", 1)
+        .set("Interval", 9)
+        .set("SendAfter", 1)
+        .commands("SendBefore", commands)
+        .commands("SendAfter", commands)
+        .programs(programs);
 }
 
 // Runs this executable as a writer on folder and kills it at a random moment of its next two
@@ -113,15 +120,19 @@ void TestProgramPowerCut::launcherCloseKeepsEveryKeyWhole()
     const ScenarioFolder scenario;
     QVERIFY(scenario.dir.isValid());
     const QString folder = scenario.folder();
-    const QByteArray configuration = "[Settings]\r\nStartApplication=0\r\nInterval=5\r\n";
-    const QByteArray other = "[Window 800x600]\r\nLeft=1\r\nTop=2\r\nWidth=3\r\nHeight=4\r\n";
-    scenario.writeSettings(configuration + other);
+    // The configuration, and the geometry at another screen size.
+    const SettingsText before = SettingsText()
+                                    .section("Settings")
+                                    .set("StartApplication", 0)
+                                    .set("Interval", 5)
+                                    .window(QSize(800, 600), QRect(1, 2, 3, 4));
+    scenario.writeSettings(before);
 
     // Each close writes what the window shows, so two closes give the two whole values of each key.
     closeLauncher(folder, Geometries[0]);
-    QCOMPARE(scenario.settings(), configuration + other + geometrySection(Screen, Geometries[0]));
+    QCOMPARE(scenario.settings(), SettingsText(before).window(Screen, Geometries[0]).bytes());
     closeLauncher(folder, Geometries[1]);
-    QCOMPARE(scenario.settings(), configuration + other + geometrySection(Screen, Geometries[1]));
+    QCOMPARE(scenario.settings(), SettingsText(before).window(Screen, Geometries[1]).bytes());
 
     const QByteArray section = "Window 1024x768";
     const std::pair<QByteArray, int (QRect::*)() const> keys[]
@@ -129,14 +140,15 @@ void TestProgramPowerCut::launcherCloseKeepsEveryKeyWhole()
     QSet<QByteArray> seen;
     for (int cut = 0; cut < 100; ++cut) {
         QVERIFY2(killWriterAtRandom("--close-launcher", folder), "the launcher did not start or end");
-        QByteArray expected = configuration + other + '[' + section + "]\r\n";
+        SettingsText expected = before;
+        expected.section(section);
         const SettingsFile settings(scenario.settingsPath());
         for (const auto& [key, value] : keys) {
             const int stored = settings.readInteger(section, key, -1);
             QVERIFY2(stored == (Geometries[0].*value)() || stored == (Geometries[1].*value)(), key.constData());
-            expected += key + '=' + QByteArray::number(stored) + "\r\n";
+            expected.set(key, stored);
         }
-        QCOMPARE(scenario.settings(), expected);
+        QCOMPARE(scenario.settings(), expected.bytes());
         seen.insert(expected);
     }
     // The cuts fell at different moments of the writer's loop, not all before its first write.

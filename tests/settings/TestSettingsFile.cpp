@@ -19,7 +19,10 @@
 #include "settings/SettingsError.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
+#include "settings/SettingsLists.h"
 #include "settings/SettingsStorage.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWrite.h"
 #include "settings/TextCodec.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -452,9 +455,9 @@ void TestSettingsFile::numbersAndBooleans()
                stored.isNull() ? QByteArray("[Settings]\r\n")
                                : "[Settings]\r\nInterval=" + stored + "\r\nCR=" + stored + "\r\n");
     const SettingsFile settings(m_path);
-    QCOMPARE(LauncherSettings(settings).read(Interval), interval);
-    QCOMPARE(LauncherSettings(settings).read(CR), launcher);
-    QCOMPARE(ConfiguratorSettings(settings).read(CR), configurator);
+    QCOMPARE(SettingsView(settings, Program::Launcher).read(Interval), interval);
+    QCOMPARE(SettingsView(settings, Program::Launcher).read(CR), launcher);
+    QCOMPARE(SettingsView(settings, Program::Configurator).read(CR), configurator);
 }
 
 void TestSettingsFile::pathInAFolder_data()
@@ -481,12 +484,12 @@ void TestSettingsFile::schemaDefaults()
 {
     // What each program reads from a file that holds none of the keys.
     using namespace SettingsKeys;
+    using namespace SettingsLists;
     writeBytes(m_path, "[Settings]\r\n");
     const SettingsFile file(m_path);
-    const LauncherSettings launcherView(file);
-    const ConfiguratorSettings configuratorView(file);
+    const SettingsView launcherView(file, Program::Launcher);
     for (const bool launcher : {true, false}) {
-        const SettingsView& stored = launcher ? static_cast<const SettingsView&>(launcherView) : configuratorView;
+        const SettingsView stored(file, launcher ? Program::Launcher : Program::Configurator);
         for (const Setting<bool>* flag : {&RS232Connect, &CR, &LF, &SendBefore, &StartApplication, &SendAfter}) {
             QVERIFY2(stored.read(*flag) == !launcher, flag->key.constData());
         }
@@ -497,17 +500,17 @@ void TestSettingsFile::schemaDefaults()
     }
     QCOMPARE(launcherView.read(ApplicationCount), 0);
     const QByteArray window = windowSectionName(QSize(800, 600));
-    const QList<int> geometry = {launcherView.read(window, Left),
-                                 launcherView.read(window, Top),
-                                 launcherView.read(window, Width),
-                                 launcherView.read(window, Height)};
+    const QList<int> geometry = {launcherView.read(Left.in(window)),
+                                 launcherView.read(Top.in(window)),
+                                 launcherView.read(Width.in(window)),
+                                 launcherView.read(Height.in(window))};
     QCOMPARE(geometry, (QList<int> {0, 0, 240, 200}));
 
     writeBytes(m_path, "[Application]\r\nName[1]=Mapa\r\nPath[1]=/opt/mapa\r\nParameters[1]=-f\r\n");
-    const ProgramEntry entry(file, 1);
-    QCOMPARE(entry.read(), (ApplicationEntry {"Mapa", "/opt/mapa", "-f"}));
-    QCOMPARE(entry.path(), QByteArray("/opt/mapa"));
-    QCOMPARE(ProgramEntry(file, 0).read(), ApplicationEntry {});
+    QCOMPARE(readApplicationName(file, 1), QByteArray("Mapa"));
+    QCOMPARE(readApplicationPath(file, 1), QByteArray("/opt/mapa"));
+    QCOMPARE(readApplicationParameters(file, 1), QByteArray("-f"));
+    QCOMPARE(readApplicationPath(file, 0), QByteArray());
 }
 
 void TestSettingsFile::parseInteger_data()
@@ -578,10 +581,10 @@ void TestSettingsFile::listCountIsClamped()
     QFETCH(int, expected);
     writeBytes(m_path, "[SendBefore]\r\nCount=" + count + "\r\nCommand[0]=a\r\nCommand[2]=c\r\n");
     const SettingsFile settings(m_path);
-    QCOMPARE(SettingsKeys::readListCount(settings, SettingsKeys::SendBeforeSection), expected);
+    QCOMPARE(SettingsLists::readListCount(settings, SettingsKeys::SendBeforeSection), expected);
 
     // Entries that are not stored read as empty texts.
-    const QList<QByteArray> commands = SettingsKeys::readCommandList(settings, SettingsKeys::SendBeforeSection);
+    const QList<QByteArray> commands = SettingsLists::readCommandList(settings, SettingsKeys::SendBeforeSection);
     QCOMPARE(commands.size(), expected);
     for (int i = 0; i < commands.size(); ++i) {
         QCOMPARE(commands.at(i), i == 0 ? QByteArray("a") : i == 2 ? QByteArray("c") : QByteArray());
@@ -591,6 +594,7 @@ void TestSettingsFile::listCountIsClamped()
 void TestSettingsFile::listRewrite()
 {
     using namespace SettingsKeys;
+    using namespace SettingsLists;
     SettingsFile settings(m_path);
     rewriteCommandList(settings, SendBeforeSection, {"a", "b", "c"});
     rewriteApplicationList(settings, {{"One", "/bin/one", "-x"}, {"Two", "/bin/two", ""}});

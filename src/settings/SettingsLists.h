@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+#include "settings/SettingsKeys.h"
+
+class SettingsFile;
+
+// The lists of the settings file: "Count", then "Command[0]"… in [SendBefore] and [SendAfter], or
+// "Name[0]", "Path[0]", "Parameters[0]"… in [Application].
+namespace SettingsLists {
+
+inline const QByteArray Count = QByteArrayLiteral("Count");
+inline const QByteArray CommandStem = QByteArrayLiteral("Command[");
+inline const QByteArray NameStem = QByteArrayLiteral("Name[");
+inline const QByteArray PathStem = QByteArrayLiteral("Path[");
+inline const QByteArray ParametersStem = QByteArrayLiteral("Parameters[");
+
+// A list holds at most this many entries; a stored "Count" is brought into 0..MaxListEntries.
+constexpr int MaxListEntries = 255;
+
+// The program list's raw "Count" as the launcher's start-up reads it (readListCount brings it into range).
+inline const SettingsKeys::Setting<int> ApplicationCount {SettingsKeys::Application, Count, 0, 0};
+
+// "Command[3]".
+QByteArray listKey(const QByteArray& stem, int index);
+
+// The list's "Count" brought into 0..MaxListEntries.
+int readListCount(const SettingsFile& file, const QByteArray& section);
+
+// One entry of the program list.
+struct ApplicationEntry
+{
+    QByteArray name;
+    QByteArray path;
+    QByteArray parameters;
+
+    bool operator==(const ApplicationEntry& other) const
+    {
+        return name == other.name && path == other.path && parameters == other.parameters;
+    }
+};
+
+// One part of the program list's entry at index, read when it is asked for: the chooser reads a
+// row's path and name and nothing more.
+QByteArray readApplicationName(const SettingsFile& file, int index);
+QByteArray readApplicationPath(const SettingsFile& file, int index);
+QByteArray readApplicationParameters(const SettingsFile& file, int index);
+
+QList<QByteArray> readCommandList(const SettingsFile& file, const QByteArray& section);
+// Name, path and parameters of each entry, read in that order.
+QList<ApplicationEntry> readApplicationList(const SettingsFile& file);
+
+// Erase the section, write "Count" (also 0), then the entries in index order.
+void rewriteCommandList(SettingsFile& file, const QByteArray& section, const QList<QByteArray>& commands);
+void rewriteApplicationList(SettingsFile& file, const QList<ApplicationEntry>& applications);
+
+} // namespace SettingsLists
