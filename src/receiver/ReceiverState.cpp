@@ -6,8 +6,8 @@
 #include "receiver/NmeaSentence.h"
 #include "receiver/UbxMessages.h"
 
-// Field positions after the address, as NMEA 0183 gives them (Garmin GPS 35 and GPS 36 Technical
-// Specifications, 4.2.4 GGA, 4.2.5 GSA, 4.2.6 GSV, 4.2.7 RMC):
+// Field positions after the address, as NMEA 0183 gives them (Garmin's GPS 35 and GPS 36 technical
+// manual, 4.2.4 GGA, 4.2.5 GSA, 4.2.6 GSV, 4.2.7 RMC):
 //   GGA: 1 UTC of position, 6 quality, 7 satellites in use.
 //   GSA: 1 mode M/A, 2 fix type (1 none, 2 2D, 3 3D), 3 to 14 the satellites used.
 //   GSV: 1 sentences in the group, 2 this sentence's number, 3 satellites in view.
