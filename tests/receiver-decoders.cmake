@@ -9,7 +9,8 @@ endforeach()
 
 # The stream and the decoders under libFuzzer, built with clang beside the main build, the recorded
 # receivers as seeds. The sources are named one by one: the rest of the room needs more than QtCore.
-set(receiver_decoder_sources NmeaSentence ReceiverAnswer ReceiverPacket ReceiverRecognition ReceiverState ReceiverStream UbxMessages)
+set(receiver_decoder_sources NmeaSentence ReceiverAnswer ReceiverPacket ReceiverRecognition ReceiverState ReceiverStream
+    SentenceChecksum UbxMessages)
 list(TRANSFORM receiver_decoder_sources PREPEND ${CMAKE_SOURCE_DIR}/src/receiver/)
 list(TRANSFORM receiver_decoder_sources APPEND .cpp)
 add_test(NAME FuzzReceiverStream

@@ -1,5 +1,7 @@
 #include "receiver/NmeaSentence.h"
 
+#include "receiver/SentenceChecksum.h"
+
 namespace NmeaSentence {
 
 namespace {
@@ -35,19 +37,18 @@ bool isProprietary(const QByteArray& address)
 
 ReceiverPacket::Checksum checksumOf(const QByteArray& line)
 {
-    if (!line.startsWith('$')) {
+    // The configurator's editors and its check judge a sentence's checksum by one rule.
+    switch (checkSentence(line).state) {
+    case SentenceChecksum::State::NotASentence:
         return ReceiverPacket::Checksum::NotASentence;
-    }
-    if (!hasChecksumDigits(line)) {
+    case SentenceChecksum::State::Good:
+        return ReceiverPacket::Checksum::Good;
+    case SentenceChecksum::State::Missing:
         return ReceiverPacket::Checksum::Missing;
+    case SentenceChecksum::State::Wrong:
+        break;
     }
-    const qsizetype star = line.size() - 3;
-    quint8 sum = 0;
-    for (qsizetype i = 1; i < star; ++i) {
-        sum ^= quint8(line.at(i));
-    }
-    const int found = hexValue(line.at(star + 1)) * 16 + hexValue(line.at(star + 2));
-    return found == sum ? ReceiverPacket::Checksum::Good : ReceiverPacket::Checksum::Wrong;
+    return ReceiverPacket::Checksum::Wrong;
 }
 
 QByteArrayList fields(const QByteArray& sentence)
