@@ -58,9 +58,9 @@ void load(const SettingsFile& file, FullSettings& into)
     benchmark::DoNotOptimize(stored.read(StartApplication));
     benchmark::DoNotOptimize(stored.read(Interval));
     benchmark::DoNotOptimize(stored.read(SendAfter));
-    into.sendBefore = readCommandList(file, SendBeforeSection);
+    into.sendBefore = readCommandList(file, CommandList::Before);
     into.applications = readApplicationList(file);
-    into.sendAfter = readCommandList(file, SendAfterSection);
+    into.sendAfter = readCommandList(file, CommandList::After);
 }
 
 // What the configurator's OK writes, in its order.
@@ -75,9 +75,9 @@ void save(SettingsFile& file, const FullSettings& settings)
     write(file, StartApplication, false);
     write(file, Interval, 5);
     write(file, SendAfter, true);
-    rewriteCommandList(file, SendBeforeSection, settings.sendBefore);
+    rewriteCommandList(file, CommandList::Before, settings.sendBefore);
     rewriteApplicationList(file, settings.applications);
-    rewriteCommandList(file, SendAfterSection, settings.sendAfter);
+    rewriteCommandList(file, CommandList::After, settings.sendAfter);
 }
 
 // The bytes of a full file as the configurator's save leaves them: made once, by one save.

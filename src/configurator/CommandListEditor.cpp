@@ -33,37 +33,27 @@ QString menuText(QString text)
 // What is wrong with a sentence's checksum, or nothing.
 QString checksumNote(const SentenceChecksum& sum)
 {
-    const QString remedy
-        = u" Poprawia ją „%1” w menu listy (prawy przycisk myszy lub klawisz Menu)."_s.arg(FixChecksumText);
-    const QString expected = QString::fromLatin1(sum.expected);
-    switch (sum.state) {
-    case SentenceChecksum::State::Missing:
-        return u"Polecenie nie ma sumy kontrolnej: powinno kończyć się na „*%1”."_s.arg(expected) + remedy;
-    case SentenceChecksum::State::Wrong:
-        return u"Polecenie ma błędną sumę kontrolną „*%1”: prawidłowa to „*%2”."_s.arg(QString::fromLatin1(sum.found),
-                                                                                       expected)
-            + remedy;
-    case SentenceChecksum::State::NotASentence:
-    case SentenceChecksum::State::Good:
-        break;
+    const QString problem = checksumProblemText(sum);
+    if (problem.isEmpty()) {
+        return problem;
     }
-    return QString();
+    return problem + u" Poprawia ją „%1” w menu listy (prawy przycisk myszy lub klawisz Menu)."_s.arg(FixChecksumText);
 }
 
 } // namespace
 
 CommandListEditor::CommandListEditor(const Controls& controls,
-                                     bool switchingOff,
+                                     CommandList list,
                                      const QList<CatalogueEntry>& catalogue,
                                      Prompts& prompts,
                                      QObject* parent)
     : QObject(parent)
     , m_controls(controls)
-    , m_switchingOff(switchingOff)
+    , m_list(list)
     , m_prompts(prompts)
 {
-    ReportList* list = m_controls.commands;
-    list->setColumns({u"Polecenie"_s}, false);
+    ReportList* rows = m_controls.commands;
+    rows->setColumns({u"Polecenie"_s}, false);
     keepFirstLineOnly(m_controls.text);
     m_controls.add->setToolTip(u"Dodaj polecenie"_s);
     m_controls.edit->setToolTip(u"Zmień zaznaczone polecenie"_s);
@@ -74,32 +64,32 @@ CommandListEditor::CommandListEditor(const Controls& controls,
     connect(m_controls.text, &QLineEdit::returnPressed, this, [this] { TextKeyPress(QChar(u'\r')); });
     connect(m_controls.edit, &QToolButton::clicked, this, &CommandListEditor::EditClick);
     connect(m_controls.remove, &QToolButton::clicked, this, &CommandListEditor::DeleteClick);
-    connect(list, &ReportList::rowSelectionChanged, this, &CommandListEditor::CommandsSelectItem);
-    connect(list, &ReportList::listClicked, this, &CommandListEditor::CommandsClick);
+    connect(rows, &ReportList::rowSelectionChanged, this, &CommandListEditor::CommandsSelectItem);
+    connect(rows, &ReportList::listClicked, this, &CommandListEditor::CommandsClick);
     // The small buttons take no focus; the list stands in for them from the keyboard.
-    connect(list, &ReportList::insertPressed, m_controls.add, &QToolButton::click);
-    connect(list, &ReportList::deletePressed, m_controls.remove, &QToolButton::click);
+    connect(rows, &ReportList::insertPressed, m_controls.add, &QToolButton::click);
+    connect(rows, &ReportList::deletePressed, m_controls.remove, &QToolButton::click);
 
     buildCatalogueMenu(catalogue);
-    for (QWidget* control : {static_cast<QWidget*>(m_controls.text), static_cast<QWidget*>(list)}) {
+    for (QWidget* control : {static_cast<QWidget*>(m_controls.text), static_cast<QWidget*>(rows)}) {
         auto* shortcut = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_W), control);
         shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, &CommandListEditor::showCatalogueMenu);
     }
 
-    const QString name = m_switchingOff ? u"SendAfter"_s : u"SendBefore"_s;
-    m_contextMenu = new QMenu(list);
+    const QString name = QString::fromLatin1(commandListSection(m_list));
+    m_contextMenu = new QMenu(rows);
     m_contextMenu->setObjectName(name + u"CommandsMenu"_s);
     m_fixChecksum = m_contextMenu->addAction(FixChecksumText);
     m_fixChecksum->setObjectName(name + u"FixChecksum"_s);
     connect(m_fixChecksum, &QAction::triggered, this, &CommandListEditor::fixChecksum);
     m_contextMenu->addSeparator();
     m_contextMenu->addMenu(m_catalogueMenu);
-    list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, &CommandListEditor::showContextMenu);
+    rows->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(rows, &QWidget::customContextMenuRequested, this, &CommandListEditor::showContextMenu);
     // The keys that open a context menu, whether or not the system turns them into one.
     for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-        auto* shortcut = new QShortcut(keys, list);
+        auto* shortcut = new QShortcut(keys, rows);
         shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, &CommandListEditor::showContextMenuAtSelection);
     }
@@ -108,11 +98,11 @@ CommandListEditor::CommandListEditor(const Controls& controls,
 void CommandListEditor::buildCatalogueMenu(const QList<CatalogueEntry>& catalogue)
 {
     auto* menu = new QMenu(u"Wstaw polecenie"_s, m_controls.insert);
-    menu->setObjectName((m_switchingOff ? u"SendAfter"_s : u"SendBefore"_s) + u"Catalogue"_s);
+    menu->setObjectName(QString::fromLatin1(commandListSection(m_list)) + u"Catalogue"_s);
     menu->setToolTipsVisible(true);
     QHash<QString, QMenu*> families;
     for (const CatalogueEntry& entry : catalogue) {
-        if (entry.switchingOff != m_switchingOff) {
+        if (entry.list != m_list) {
             continue;
         }
         QMenu*& family = families[entry.family];
@@ -204,7 +194,7 @@ QStringList CommandListEditor::unreadableCommands() const
     for (qsizetype i = 0; i < stored.size(); ++i) {
         const ReceiverCommand form = parseCommand(stored.at(i));
         if (form.kind == ReceiverCommand::Kind::Invalid) {
-            problems.append(commandProblemText(m_switchingOff, int(i) + 1, form.problem));
+            problems.append(commandProblemText(m_list, int(i) + 1, form.problem));
         }
     }
     return problems;

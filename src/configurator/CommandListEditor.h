@@ -43,9 +43,8 @@ public:
         QToolButton* insert;
     };
 
-    // switchingOff: the list sent after the program ends, else the one before it starts.
     CommandListEditor(const Controls& controls,
-                      bool switchingOff,
+                      CommandList list,
                       const QList<CatalogueEntry>& catalogue,
                       Prompts& prompts,
                       QObject* parent = nullptr);
@@ -79,7 +78,7 @@ private:
     void showCatalogueMenu();
 
     Controls m_controls;
-    bool m_switchingOff;
+    CommandList m_list;
     Prompts& m_prompts;
     QMenu* m_catalogueMenu = nullptr;
     QMenu* m_contextMenu = nullptr;

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "receiver/SerialPortNames.h"
+#include "ports/SerialPortNames.h"
 
 class QComboBox;
 

@@ -48,10 +48,10 @@ public:
         runSteps();
     }
 
-    void sendList(Stage stage, const QByteArrayList& commands)
+    void sendList(Stage stage, CommandList list, const QByteArrayList& commands)
     {
         if (m_stage == Stage::Listening) {
-            send(stage, commands);
+            send(stage, list, commands);
         }
     }
 
@@ -87,7 +87,7 @@ public:
             end();
             return;
         }
-        send(Stage::SendingAfter, after);
+        send(Stage::SendingAfter, CommandList::After, after);
     }
 
     // Closes the port and gives it back, telling nothing: the check is going.
@@ -110,9 +110,9 @@ private:
     {
         tell([text](ReceiverCheck& check) { emit check.openFailed(text); });
     }
-    void commandSent(const QByteArray& command) override
+    void commandSent(const QByteArray& stored, const QByteArray& written) override
     {
-        tell([command](ReceiverCheck& check) { emit check.commandSent(command); });
+        tell([stored, written](ReceiverCheck& check) { emit check.commandSent(stored, written); });
     }
     void replyRead(const QByteArray& reply) override { pass(reply); }
     void answered(const QString& announcement) override
@@ -151,11 +151,12 @@ private:
         }
     }
 
-    void send(Stage stage, const QByteArrayList& commands)
+    void send(Stage stage, CommandList list, const QByteArrayList& commands)
     {
         m_listen->stop();
         setStage(stage);
-        m_exchange.sendList(stage != Stage::SendingBefore, commands);
+        m_sending = list;
+        m_exchange.sendList(list, commands);
         runSteps();
     }
 
@@ -175,17 +176,16 @@ private:
         switch (m_stage) {
         case Stage::Opening:
             if (m_exchange.isOpen()) {
-                send(Stage::SendingBefore, m_before);
+                send(Stage::SendingBefore, CommandList::Before, m_before);
             } else {
                 end();
             }
             return;
         case Stage::SendingBefore:
         case Stage::SwitchingOff: {
-            const bool switchingOff = m_stage == Stage::SwitchingOff;
-            tell([switchingOff](ReceiverCheck& check) {
-                check.m_switchedOff = switchingOff;
-                emit check.listSent(switchingOff);
+            tell([list = m_sending](ReceiverCheck& check) {
+                check.m_switchedOff = switchesOff(list);
+                emit check.listSent(list);
             });
             setStage(Stage::Listening);
             m_listen->start();
@@ -260,6 +260,8 @@ private:
     QTimer* m_step;
     QTimer* m_listen;
     QByteArrayList m_before;
+    // The list going out now, or last gone out.
+    CommandList m_sending = CommandList::Before;
     Stage m_stage = Stage::NotStarted;
     bool m_portGivenBack = false;
 };
@@ -307,12 +309,12 @@ void ReceiverCheck::sendByHand(const QByteArray& command)
     ask([command](Worker& worker) { worker.sendByHand(command); });
 }
 
-void ReceiverCheck::sendListNow(bool switchingOff)
+void ReceiverCheck::sendListNow(CommandList list)
 {
-    const Stage stage = switchingOff ? Stage::SwitchingOff : Stage::SendingBefore;
-    ask([stage, commands = switchingOff ? m_plan.after : m_plan.before](Worker& worker) {
-        worker.sendList(stage, commands);
-    });
+    const bool after = switchesOff(list);
+    ask([stage = after ? Stage::SwitchingOff : Stage::SendingBefore,
+         list,
+         commands = after ? m_plan.after : m_plan.before](Worker& worker) { worker.sendList(stage, list, commands); });
 }
 
 void ReceiverCheck::finish()

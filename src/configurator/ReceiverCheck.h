@@ -59,7 +59,7 @@ public:
     // While listening: sends one command as a list's would go; its reply comes in with the rest.
     void sendByHand(const QByteArray& command);
     // While listening: sends the before-list or the after-list now, then listens on.
-    void sendListNow(bool switchingOff);
+    void sendListNow(CommandList list);
     // The after-list went out (and the before-list not since): closing sends it no second time.
     bool switchedOff() const { return m_switchedOff; }
     // Sends the after-list unless it went out already, then closes the port and ends. Called again
@@ -69,7 +69,8 @@ public:
 signals:
     void openFailed(const QString& text);
     void opened();
-    void commandSent(const QByteArray& command);
+    // A command went out: as stored, and the bytes written for it.
+    void commandSent(const QByteArray& stored, const QByteArray& written);
     // Bytes from the receiver, as they came.
     void received(const QByteArray& bytes);
     // The receiver answered a command of a list: the launcher's announcement.
@@ -78,7 +79,7 @@ signals:
     // A stored or typed command that cannot be read was skipped: why.
     void commandRefused(const QString& text);
     // A list went out whole and the port stays open.
-    void listSent(bool switchingOff);
+    void listSent(CommandList list);
     void stageChanged(ReceiverCheck::Stage stage);
     // The port is closed and nothing is left running.
     void ended();

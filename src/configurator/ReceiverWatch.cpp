@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "receiver/CommandForm.h"
 #include "receiver/ReceiverAnswer.h"
 #include "receiver/ReceiverExchange.h"
 #include "settings/TextCodec.h"
@@ -20,22 +19,6 @@ constexpr qsizetype UnansweredKept = 16;
 // garbled length may claim 64 KiB).
 constexpr qint64 SettleMs = 1000;
 
-bool accepted(const ReceiverAnswer& answer)
-{
-    switch (answer.kind) {
-    case ReceiverAnswer::Kind::UbxAcknowledged:
-    case ReceiverAnswer::Kind::AtOk:
-        return true;
-    case ReceiverAnswer::Kind::MediaTekAcknowledgement:
-        return answer.mediaTekFlag == ReceiverAnswer::MediaTekFlag::Done;
-    case ReceiverAnswer::Kind::None:
-    case ReceiverAnswer::Kind::UbxNotAcknowledged:
-    case ReceiverAnswer::Kind::AtError:
-        break;
-    }
-    return false;
-}
-
 QString orUnknown(const std::optional<int>& value)
 {
     return value ? QString::number(*value) : u"?"_s;
@@ -49,20 +32,13 @@ void ReceiverWatch::opened(qint64 nowMs)
     m_lastCompleteMs = nowMs;
 }
 
-void ReceiverWatch::commandSent(const QByteArray& command)
+void ReceiverWatch::commandSent(const QByteArray& stored, const QByteArray& written)
 {
-    m_recognition.commandSent(command);
-    const ReceiverCommand form = parseCommand(command);
-    QByteArray wire;
-    if (form.kind == ReceiverCommand::Kind::Text) {
-        wire = command;
-    } else if (form.kind == ReceiverCommand::Kind::Bytes) {
-        wire = form.bytes;
-    }
-    if (wire.isEmpty()) {
+    m_recognition.commandSent(stored);
+    if (written.isEmpty()) {
         return;
     }
-    m_unanswered.append({wire, command});
+    m_unanswered.append({written, stored});
     if (m_unanswered.size() > UnansweredKept) {
         m_unanswered.removeFirst();
     }
@@ -131,18 +107,18 @@ void ReceiverWatch::answer(const ReceiverPacket& packet, QList<Entry>& entries)
     }
     QString text = decoded.text();
     const auto command = std::find_if(
-        m_unanswered.begin(), m_unanswered.end(), [&](const Sent& sent) { return decoded.answers(sent.wire); });
+        m_unanswered.begin(), m_unanswered.end(), [&](const Sent& sent) { return decoded.answers(sent.written); });
     if (command != m_unanswered.end()) {
         text += u" (odpowiedź na „%1”)"_s.arg(textFromBytes(command->stored));
         m_unanswered.erase(command);
     }
-    entries.append({Entry::Kind::Answer, text, accepted(decoded)});
+    entries.append({Entry::Kind::Answer, text, decoded.accepted()});
 }
 
-void ReceiverWatch::listSent(bool switchingOff, qint64 nowMs)
+void ReceiverWatch::listSent(CommandList list, qint64 nowMs)
 {
     m_state.mark(nowMs);
-    m_watching = switchingOff ? Watching::SwitchedOff : Watching::SwitchedOn;
+    m_watching = switchesOff(list) ? Watching::SwitchedOff : Watching::SwitchedOn;
 }
 
 QString ReceiverWatch::recognition() const

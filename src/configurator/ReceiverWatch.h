@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/CommandList.h"
 #include "receiver/ReceiverRecognition.h"
 #include "receiver/ReceiverState.h"
 #include "receiver/ReceiverStream.h"
@@ -44,14 +45,14 @@ public:
 
     // The port is open: silence counts from here.
     void opened(qint64 nowMs);
-    // A command of a list or typed by hand went out, as stored.
-    void commandSent(const QByteArray& command);
+    // A command of a list or typed by hand went out: as stored, and the bytes written for it.
+    void commandSent(const QByteArray& stored, const QByteArray& written);
     QList<Entry> take(const QByteArray& bytes, qint64 nowMs);
     // Nothing came for a while: what the stream held back, a line without its end or a frame begun,
     // is passed on as it stands.
     QList<Entry> settle(qint64 nowMs);
     // A list went out whole: from now on the receiver is watched for proof of it.
-    void listSent(bool switchingOff, qint64 nowMs);
+    void listSent(CommandList list, qint64 nowMs);
 
     ReceiverFamily family() const { return m_recognition.family(); }
     // "Rozpoznany odbiornik: u-blox".
@@ -72,7 +73,7 @@ private:
     struct Sent
     {
         // What went out, to be matched with an answer; and the command as stored, to be named.
-        QByteArray wire;
+        QByteArray written;
         QByteArray stored;
     };
     enum class Watching { Nothing, SwitchedOn, SwitchedOff };

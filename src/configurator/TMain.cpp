@@ -17,9 +17,9 @@
 #include "configurator/TReceiverCheck.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
+#include "ports/SerialPortNames.h"
 #include "receiver/CommandCatalogue.h"
 #include "receiver/ReceiverExchange.h"
-#include "receiver/SerialPortNames.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsLists.h"
@@ -70,7 +70,25 @@ TMain::TMain(Prompts& prompts,
     ui->setupUi(this);
     setWindowTitle(ApplicationTitle);
     applyFixedWindowStyle(this, QSize(400, 420), WindowKind::Main);
+    createCommandEditors();
+    buildPortList(serialPortNames);
+    for (QCheckBox* box : {ui->Connect, ui->SendBefore, ui->StartApplication, ui->SendAfter}) {
+        connect(box, &QCheckBox::toggled, this, &TMain::ConnectClick);
+    }
+    connect(ui->OK, &QPushButton::clicked, this, &TMain::OKClick);
+    connect(ui->Cancel, &QPushButton::clicked, this, &TMain::CancelClick);
+    connect(ui->Help, &QPushButton::clicked, this, &TMain::HelpClick);
+    ui->CheckReceiver->setToolTip(u"Otwiera port i wysyła polecenia tak, jak zrobi to Trovenix, "
+                                  u"z ustawieniami z tego okna, także niezapisanymi"_s);
+    connect(ui->CheckReceiver, &QPushButton::clicked, this, &TMain::CheckReceiverClick);
+    connectApplicationList();
 
+    SelectApplication = new TSelectApplication(prompts, fileDialogs, this);
+    connect(SelectApplication, &TSelectApplication::entryAccepted, this, &TMain::SelectApplicationAccepted);
+}
+
+void TMain::createCommandEditors()
+{
     const QList<CatalogueEntry> catalogue = builtInCatalogue();
     SendBeforeEditor = new CommandListEditor({ui->SendBeforeText,
                                               ui->SendBeforeAdd,
@@ -78,9 +96,9 @@ TMain::TMain(Prompts& prompts,
                                               ui->SendBeforeDelete,
                                               ui->SendBeforeCommands,
                                               ui->SendBeforeInsert},
-                                             false,
+                                             CommandList::Before,
                                              catalogue,
-                                             prompts,
+                                             m_prompts,
                                              this);
     SendAfterEditor = new CommandListEditor({ui->SendAfterText,
                                              ui->SendAfterAdd,
@@ -88,12 +106,14 @@ TMain::TMain(Prompts& prompts,
                                              ui->SendAfterDelete,
                                              ui->SendAfterCommands,
                                              ui->SendAfterInsert},
-                                            true,
+                                            CommandList::After,
                                             catalogue,
-                                            prompts,
+                                            m_prompts,
                                             this);
-    ui->ApplicationList->setColumns({u"Nazwa"_s, u"Ścieżka"_s, u"Parametry"_s}, true);
+}
 
+void TMain::buildPortList(SerialPortNames& serialPortNames)
+{
     // A screen reader on Linux names a list box after its shown item and learns what the box is for
     // only from a label whose buddy it is; the check box before the port list has no room for one
     // beside it, so the label is there for the screen reader alone.
@@ -114,16 +134,11 @@ TMain::TMain(Prompts& prompts,
             break;
         }
     }
-    for (QCheckBox* box : {ui->Connect, ui->SendBefore, ui->StartApplication, ui->SendAfter}) {
-        connect(box, &QCheckBox::toggled, this, &TMain::ConnectClick);
-    }
-    connect(ui->OK, &QPushButton::clicked, this, &TMain::OKClick);
-    connect(ui->Cancel, &QPushButton::clicked, this, &TMain::CancelClick);
-    connect(ui->Help, &QPushButton::clicked, this, &TMain::HelpClick);
-    ui->CheckReceiver->setToolTip(u"Otwiera port i wysyła polecenia tak, jak zrobi to Trovenix, "
-                                  u"z ustawieniami z tego okna, także niezapisanymi"_s);
-    connect(ui->CheckReceiver, &QPushButton::clicked, this, &TMain::CheckReceiverClick);
+}
 
+void TMain::connectApplicationList()
+{
+    ui->ApplicationList->setColumns({u"Nazwa"_s, u"Ścieżka"_s, u"Parametry"_s}, true);
     // The small buttons take no focus; the list stands in for them from the keyboard.
     connect(ui->ApplicationList, &ReportList::insertPressed, ui->ApplicationAdd, &QToolButton::click);
     connect(ui->ApplicationList, &ReportList::deletePressed, ui->ApplicationDelete, &QToolButton::click);
@@ -141,9 +156,6 @@ TMain::TMain(Prompts& prompts,
     connect(ui->ApplicationDelete, &QToolButton::clicked, this, &TMain::ApplicationDeleteClick);
     connect(ui->ApplicationList, &ReportList::rowSelectionChanged, this, &TMain::ApplicationListSelectItem);
     connect(ui->ApplicationList, &ReportList::listClicked, this, &TMain::ApplicationListClick);
-
-    SelectApplication = new TSelectApplication(prompts, fileDialogs, this);
-    connect(SelectApplication, &TSelectApplication::entryAccepted, this, &TMain::SelectApplicationAccepted);
 }
 
 TMain::~TMain() = default;
@@ -183,11 +195,11 @@ void TMain::loadSettings()
                                       ApplicationTitle);
     }
 
-    SendBeforeEditor->setCommands(Lists::readCommandList(m_settings, Keys::SendBeforeSection));
+    SendBeforeEditor->setCommands(Lists::readCommandList(m_settings, CommandList::Before));
     for (const Lists::ApplicationEntry& entry : Lists::readApplicationList(m_settings)) {
         appendApplication(textFromBytes(entry.name), textFromBytes(entry.path), textFromBytes(entry.parameters));
     }
-    SendAfterEditor->setCommands(Lists::readCommandList(m_settings, Keys::SendAfterSection));
+    SendAfterEditor->setCommands(Lists::readCommandList(m_settings, CommandList::After));
 
     ConnectClick();
 }
@@ -291,7 +303,7 @@ void TMain::saveSettings()
         }
     });
 
-    Lists::rewriteCommandList(m_settings, Keys::SendBeforeSection, SendBeforeEditor->commands());
+    Lists::rewriteCommandList(m_settings, CommandList::Before, SendBeforeEditor->commands());
     QList<Lists::ApplicationEntry> applications;
     const ReportList* list = ui->ApplicationList;
     for (int row = 0; row < list->rowCount(); ++row) {
@@ -299,7 +311,7 @@ void TMain::saveSettings()
             {bytesFromText(list->text(row, 0)), bytesFromText(list->text(row, 1)), bytesFromText(list->text(row, 2))});
     }
     Lists::rewriteApplicationList(m_settings, applications);
-    Lists::rewriteCommandList(m_settings, Keys::SendAfterSection, SendAfterEditor->commands());
+    Lists::rewriteCommandList(m_settings, CommandList::After, SendAfterEditor->commands());
     batch.commit();
 }
 
@@ -345,12 +357,12 @@ CheckPlan TMain::checkPlan() const
 
 void TMain::addCatalogueEntries(const QList<CatalogueEntry>& entries)
 {
-    for (const bool switchingOff : {false, true}) {
-        CommandListEditor* editor = switchingOff ? SendAfterEditor : SendBeforeEditor;
+    for (const CommandList list : {CommandList::Before, CommandList::After}) {
+        CommandListEditor* editor = switchesOff(list) ? SendAfterEditor : SendBeforeEditor;
         QByteArrayList commands = editor->commands();
         const qsizetype stored = commands.size();
         for (const CatalogueEntry& entry : entries) {
-            if (entry.switchingOff != switchingOff || commands.contains(entry.command)) {
+            if (entry.list != list || commands.contains(entry.command)) {
                 continue;
             }
             if (!acceptsAnotherRow(int(commands.size()), m_prompts)) {
@@ -361,7 +373,7 @@ void TMain::addCatalogueEntries(const QList<CatalogueEntry>& entries)
         if (commands.size() > stored) {
             editor->setCommands(commands);
             // A command put into a list is meant to be sent.
-            (switchingOff ? ui->SendAfter : ui->SendBefore)->setChecked(true);
+            (switchesOff(list) ? ui->SendAfter : ui->SendBefore)->setChecked(true);
         }
     }
 }

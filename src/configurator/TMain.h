@@ -9,8 +9,8 @@
 
 #include "configurator/CommandListEditor.h"
 #include "configurator/ReceiverCheck.h"
+#include "ports/SerialPortNames.h"
 #include "receiver/CommandCatalogue.h"
-#include "receiver/SerialPortNames.h"
 #include "settings/SettingsFile.h"
 
 class ProgramIcon;
@@ -78,6 +78,9 @@ private:
     template<typename Visit> void visitSettingControls(Visit visit) const;
     // Runs action; an error it raises is shown in the unexpected-error box. False after an error.
     bool guarded(const std::function<void()>& action);
+    void createCommandEditors();
+    void buildPortList(SerialPortNames& serialPortNames);
+    void connectApplicationList();
     void loadSettings();
     void selectStored(QComboBox* list, const QString& stored);
     QString chosenText(const QComboBox* list) const;

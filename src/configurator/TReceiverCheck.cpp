@@ -53,11 +53,6 @@ QString readable(const QByteArray& bytes)
     return text;
 }
 
-QString listName(bool switchingOff)
-{
-    return switchingOff ? u"po zamknięciu aplikacji"_s : u"przed uruchomieniem aplikacji"_s;
-}
-
 } // namespace
 
 TReceiverCheck::TReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QWidget* parent)
@@ -124,8 +119,8 @@ void TReceiverCheck::connectControls()
 {
     connect(ui->Command, &QLineEdit::returnPressed, this, &TReceiverCheck::sendByHand);
     connect(ui->Send, &QPushButton::clicked, this, &TReceiverCheck::sendByHand);
-    connect(ui->SwitchOn, &QPushButton::clicked, this, [this] { m_check->sendListNow(false); });
-    connect(ui->SwitchOff, &QPushButton::clicked, this, [this] { m_check->sendListNow(true); });
+    connect(ui->SwitchOn, &QPushButton::clicked, this, [this] { m_check->sendListNow(CommandList::Before); });
+    connect(ui->SwitchOff, &QPushButton::clicked, this, [this] { m_check->sendListNow(CommandList::After); });
     connect(ui->Close, &QPushButton::clicked, this, &TReceiverCheck::reject);
     connect(&m_look, &QTimer::timeout, this, &TReceiverCheck::look);
 }
@@ -140,7 +135,10 @@ void TReceiverCheck::setLists(const QByteArrayList& before, const QByteArrayList
     m_check->setLists(before, after);
     log(u"·"_s,
         u"Polecenia w oknie konfiguratora (zapisywane dopiero przyciskiem OK): %1: %2, %3: %4."_s.arg(
-            listName(false), QString::number(before.size()), listName(true), QString::number(after.size())));
+            commandListCaption(CommandList::Before),
+            QString::number(before.size()),
+            commandListCaption(CommandList::After),
+            QString::number(after.size())));
     showStage(m_check->stage());
 }
 
@@ -163,26 +161,9 @@ void TReceiverCheck::noteChecksums(const QByteArrayList& commands)
 
 void TReceiverCheck::noteChecksum(const QByteArray& command)
 {
-    const SentenceChecksum sum = checkSentence(command);
-    const QString text = readable(command);
-    const QString expected = QString::fromLatin1(sum.expected);
-    switch (sum.state) {
-    case SentenceChecksum::State::Missing:
-        log(u"?"_s,
-            u"Polecenie „%1” nie ma sumy kontrolnej: powinno kończyć się na „*%2”."_s.arg(text, expected),
-            Brown,
-            true);
-        break;
-    case SentenceChecksum::State::Wrong:
-        log(u"?"_s,
-            u"Polecenie „%1” ma błędną sumę kontrolną „*%2”: prawidłowa to „*%3”."_s.arg(
-                text, QString::fromLatin1(sum.found), expected),
-            Brown,
-            true);
-        break;
-    case SentenceChecksum::State::NotASentence:
-    case SentenceChecksum::State::Good:
-        break;
+    const QString problem = checksumProblemText(checkSentence(command), readable(command));
+    if (!problem.isEmpty()) {
+        log(u"?"_s, problem, Brown, true);
     }
 }
 
@@ -225,10 +206,10 @@ void TReceiverCheck::showOpened()
     m_look.start();
 }
 
-void TReceiverCheck::showCommandSent(const QByteArray& command)
+void TReceiverCheck::showCommandSent(const QByteArray& stored, const QByteArray& written)
 {
-    m_watch.commandSent(command);
-    log(u"→"_s, readable(command), QString(), true);
+    m_watch.commandSent(stored, written);
+    log(u"→"_s, readable(stored), QString(), true);
 }
 
 void TReceiverCheck::showReceived(const QByteArray& bytes)
@@ -237,12 +218,13 @@ void TReceiverCheck::showReceived(const QByteArray& bytes)
     showState();
 }
 
-void TReceiverCheck::showListSent(bool switchingOff)
+void TReceiverCheck::showListSent(CommandList list)
 {
-    m_watch.listSent(switchingOff, now());
-    if (switchingOff) {
+    m_watch.listSent(list, now());
+    if (switchesOff(list)) {
         log(u"·"_s,
-            u"Polecenia %1 wysłane; port zostaje otwarty, by sprawdzić, czy odbiornik ucichnie."_s.arg(listName(true)));
+            u"Polecenia %1 wysłane; port zostaje otwarty, by sprawdzić, czy odbiornik ucichnie."_s.arg(
+                commandListCaption(list)));
     }
     showState();
 }
@@ -304,20 +286,24 @@ void TReceiverCheck::noteRecognised()
     }
     for (const QString& maker : std::as_const(makers)) {
         QList<CatalogueEntry> ofMaker;
-        QStringList titles[2];
+        QStringList before;
+        QStringList after;
         for (const CatalogueEntry& entry : entries) {
             if (entry.family == maker) {
                 ofMaker.append(entry);
-                titles[entry.switchingOff].append(entry.title);
+                (switchesOff(entry.list) ? after : before).append(entry.title);
             }
         }
         m_catalogue->addSection(maker);
         QAction* all = m_catalogue->addAction(u"Wszystkie polecenia: %1"_s.arg(maker));
-        all->setToolTip(u"Do listy poleceń %1: %2. Do listy poleceń %3: %4."_s.arg(
-            listName(false), titles[0].join(u", "_s), listName(true), titles[1].join(u", "_s)));
+        all->setToolTip(
+            u"Do listy poleceń %1: %2. Do listy poleceń %3: %4."_s.arg(commandListCaption(CommandList::Before),
+                                                                       before.join(u", "_s),
+                                                                       commandListCaption(CommandList::After),
+                                                                       after.join(u", "_s)));
         connect(all, &QAction::triggered, this, [this, ofMaker] { emit catalogueEntriesChosen(ofMaker); });
         for (const CatalogueEntry& entry : std::as_const(ofMaker)) {
-            QAction* one = m_catalogue->addAction(u"%1 – %2"_s.arg(entry.title, listName(entry.switchingOff)));
+            QAction* one = m_catalogue->addAction(u"%1 – %2"_s.arg(entry.title, commandListCaption(entry.list)));
             one->setToolTip(entry.description);
             connect(one, &QAction::triggered, this, [this, entry] { emit catalogueEntriesChosen({entry}); });
         }

@@ -57,9 +57,9 @@ private:
     void noteChecksum(const QByteArray& command);
     void showStage(ReceiverCheck::Stage stage);
     void showOpened();
-    void showCommandSent(const QByteArray& command);
+    void showCommandSent(const QByteArray& stored, const QByteArray& written);
     void showReceived(const QByteArray& bytes);
-    void showListSent(bool switchingOff);
+    void showListSent(CommandList list);
     void showEntries(const QList<ReceiverWatch::Entry>& entries);
     // The state at a glance, and what the stream held once the line fell silent.
     void look();

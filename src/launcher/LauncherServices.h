@@ -27,7 +27,10 @@ struct Services
     Prompts& prompts;
     ProcessTable& processes;
     ShellOpen& shell;
+    // Pauses that keep the windows and the tray painted.
     Sleeper& sleeper;
+    // Pauses that run nothing at all, for when no event may be handled any more.
+    Sleeper& blockingSleeper;
     TrayIcon& tray;
     ReceiverPort& port;
     ProgramIcon& icons;

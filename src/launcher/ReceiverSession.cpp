@@ -18,10 +18,15 @@ constexpr int BalloonSeconds = 10;
 
 } // namespace
 
-ReceiverSession::ReceiverSession(
-    SettingsFile& settings, ReceiverPort& port, Sleeper& sleeper, TrayIcon& tray, Prompts& prompts)
+ReceiverSession::ReceiverSession(SettingsFile& settings,
+                                 ReceiverPort& port,
+                                 Sleeper& sleeper,
+                                 Sleeper& blockingSleeper,
+                                 TrayIcon& tray,
+                                 Prompts& prompts)
     : m_settings(settings)
     , m_sleeper(sleeper)
+    , m_blockingSleeper(blockingSleeper)
     , m_tray(tray)
     , m_prompts(prompts)
     , m_exchange(port, *this)
@@ -38,17 +43,16 @@ void ReceiverSession::connect()
     run();
 }
 
-bool ReceiverSession::isDue(const QByteArray& list) const
+bool ReceiverSession::isDue(CommandList list) const
 {
-    const auto& listSwitch
-        = list == SettingsKeys::SendAfterSection ? SettingsKeys::SendAfter : SettingsKeys::SendBefore;
-    return m_exchange.isOpen() && SettingsView(m_settings, SettingsKeys::Program::Launcher).read(listSwitch)
+    return m_exchange.isOpen()
+        && SettingsView(m_settings, SettingsKeys::Program::Launcher).read(SettingsKeys::listSwitch(list))
         && SettingsLists::readListCount(m_settings, list) > 0;
 }
 
-void ReceiverSession::send(const QByteArray& list)
+void ReceiverSession::send(CommandList list)
 {
-    m_exchange.sendList(list == SettingsKeys::SendAfterSection, SettingsLists::readCommandList(m_settings, list));
+    m_exchange.sendList(list, SettingsLists::readCommandList(m_settings, list));
     run();
     // Told once the list has gone out: a balloon of its own during the list would be replaced by the
     // next command's at once.
@@ -60,13 +64,8 @@ void ReceiverSession::send(const QByteArray& list)
 
 void ReceiverSession::run()
 {
-    while (const auto pause = m_exchange.step()) {
-        if (m_withoutDisplay) {
-            BlockingSleeper().sleep(*pause);
-        } else {
-            m_sleeper.sleep(*pause);
-        }
-    }
+    Sleeper& sleeper = m_withoutDisplay ? m_blockingSleeper : m_sleeper;
+    m_exchange.runToEnd([&sleeper](int pause) { sleeper.sleep(pause); });
 }
 
 void ReceiverSession::openFailed(const QString& text)
@@ -106,8 +105,8 @@ void ReceiverSession::showBalloon(const QString& text, bool warning)
 void ReceiverSession::switchOffWithoutDisplay()
 {
     m_withoutDisplay = true;
-    if (isDue(SettingsKeys::SendAfterSection)) {
-        send(SettingsKeys::SendAfterSection);
+    if (isDue(CommandList::After)) {
+        send(CommandList::After);
     }
     disconnect();
 }

@@ -21,16 +21,23 @@ namespace Launcher {
 class ReceiverSession final : private ExchangeObserver
 {
 public:
-    ReceiverSession(SettingsFile& settings, ReceiverPort& port, Sleeper& sleeper, TrayIcon& tray, Prompts& prompts);
+    // sleeper keeps painting through the pauses; blockingSleeper runs nothing meanwhile, for the end
+    // without a display.
+    ReceiverSession(SettingsFile& settings,
+                    ReceiverPort& port,
+                    Sleeper& sleeper,
+                    Sleeper& blockingSleeper,
+                    TrayIcon& tray,
+                    Prompts& prompts);
 
     // Opens the port and fixes the line ending for the session; a port that does not open is a
     // warning.
     void connect();
-    // Whether a list ([SendBefore] or [SendAfter]) goes out now: the port is open, the list's switch
-    // is on and the list holds a command.
-    bool isDue(const QByteArray& list) const;
+    // Whether a list goes out now: the port is open, the list's switch is on and the list holds a
+    // command.
+    bool isDue(CommandList list) const;
     // Sends the commands of a list as the file says now.
-    void send(const QByteArray& list);
+    void send(CommandList list);
     // Sends [SendAfter] when it is due, then closes the port, when the program is ending at once and
     // nothing can be drawn: no balloon, and the pauses hold the thread without running any event.
     void switchOffWithoutDisplay();
@@ -47,6 +54,7 @@ private:
 
     SettingsFile& m_settings;
     Sleeper& m_sleeper;
+    Sleeper& m_blockingSleeper;
     TrayIcon& m_tray;
     Prompts& m_prompts;
     ReceiverExchange m_exchange;

@@ -37,6 +37,7 @@ Services throughTray(const Services& services, TrayOnFirstUse& tray)
             services.processes,
             services.shell,
             services.sleeper,
+            services.blockingSleeper,
             tray.tray(),
             services.port,
             services.icons,
@@ -52,7 +53,12 @@ TMain::TMain(const Services& services, const QString& folder, QWidget* parent)
     , m_services(throughTray(services, m_tray))
     , m_folder(folder)
     , ui(new Ui::TMain)
-    , m_receiver(m_settings, m_services.port, m_services.sleeper, m_services.tray, m_services.prompts)
+    , m_receiver(m_settings,
+                 m_services.port,
+                 m_services.sleeper,
+                 m_services.blockingSleeper,
+                 m_services.tray,
+                 m_services.prompts)
     , m_watch(m_services.shell, m_services.processes, m_services.sleeper, m_services.prompts)
     , m_placement(*this, m_services.frame, m_services.screenSize)
     , m_trayless(services.tray, *this)
@@ -311,8 +317,8 @@ void TMain::FormClose()
     m_closing = true;
     m_trayless.stop();
     guarded([this] {
-        if (m_receiver.isDue(SettingsKeys::SendAfterSection)) {
-            SendReceiverCommands(SettingsKeys::SendAfterSection);
+        if (m_receiver.isDue(CommandList::After)) {
+            SendReceiverCommands(CommandList::After);
         }
     });
     guarded([this] { DisconnectReceiver(); });
@@ -382,12 +388,12 @@ void TMain::FormResize()
 void TMain::ConnectReceiver()
 {
     m_receiver.connect();
-    if (m_receiver.isDue(SettingsKeys::SendBeforeSection)) {
-        SendReceiverCommands(SettingsKeys::SendBeforeSection);
+    if (m_receiver.isDue(CommandList::Before)) {
+        SendReceiverCommands(CommandList::Before);
     }
 }
 
-void TMain::SendReceiverCommands(const QByteArray& list)
+void TMain::SendReceiverCommands(CommandList list)
 {
     m_receiver.send(list);
 }

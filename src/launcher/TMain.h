@@ -66,7 +66,7 @@ public:
     void FormResize();
 
     void ConnectReceiver();
-    void SendReceiverCommands(const QByteArray& list);
+    void SendReceiverCommands(CommandList list);
     void DisconnectReceiver();
 
     void TrayClick();

@@ -16,7 +16,7 @@
 #include "platform/Sleeper.h"
 #include "platform/TerminationSignals.h"
 #include "platform/Translations.h"
-#include "receiver/SystemReceiverPort.h"
+#include "ports/SystemReceiverPort.h"
 #include "widgets/ApplicationIcon.h"
 #include "widgets/FontPreload.h"
 #include "widgets/ProgramIcon.h"
@@ -62,6 +62,7 @@ int main(int argc, char* argv[])
     SystemProcessTable processes;
     SystemShellOpen shell;
     PaintingSleeper sleeper;
+    BlockingSleeper blockingSleeper;
     SystemTrayIcon tray;
     SystemReceiverPort port;
     FileProgramIcon icons;
@@ -70,7 +71,8 @@ int main(int argc, char* argv[])
         const QScreen* screen = QGuiApplication::primaryScreen();
         return screen ? screen->size() : QSize();
     };
-    const Launcher::Services services {prompts, processes, shell, sleeper, tray, port, icons, frame, screenSize};
+    const Launcher::Services services {
+        prompts, processes, shell, sleeper, blockingSleeper, tray, port, icons, frame, screenSize};
 
     Launcher::TMain main(services, folder);
     // Wayland compositors may tile; X window managers, openbox among them, are left as they are.

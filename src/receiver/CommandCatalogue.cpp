@@ -33,14 +33,14 @@ std::optional<CatalogueEntry> entryOf(const QJsonObject& object)
             return std::nullopt;
         }
     }
-    const QString list = object.value(u"list"_s).toString();
-    if (list != u"SendBefore"_s && list != u"SendAfter"_s) {
+    const std::optional<CommandList> list = commandListOfSection(object.value(u"list"_s).toString().toUtf8());
+    if (!list) {
         return std::nullopt;
     }
     CatalogueEntry entry;
     entry.family = object.value(u"family"_s).toString();
     entry.title = object.value(u"title"_s).toString();
-    entry.switchingOff = list == u"SendAfter"_s;
+    entry.list = *list;
     entry.command = object.value(u"command"_s).toString().toUtf8();
     entry.description = object.value(u"description"_s).toString();
     entry.source = object.value(u"source"_s).toString();

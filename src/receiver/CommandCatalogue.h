@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/CommandList.h"
 #include "receiver/ReceiverRecognition.h"
 
 // A known command of a receiver family, offered for a command list.
@@ -11,7 +12,7 @@ struct CatalogueEntry
 {
     QString family; // "u-blox", "MediaTek", …
     QString title;
-    bool switchingOff = false; // for the list sent after the program ends, else for the one before
+    CommandList list = CommandList::Before; // the list it belongs in
     QByteArray command; // as it is stored, in any of the forms parseCommand reads
     QString description; // what it does and how the receiver wakes again
     QString source; // the maker's document and section it comes from

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+#include "receiver/SentenceChecksum.h"
 #include "receiver/UbxMessages.h"
 
 using namespace Qt::StringLiterals;
@@ -16,11 +17,6 @@ constexpr qsizetype QuotedLength = 16;
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
-}
-
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 bool isDigit(char c)
@@ -104,7 +100,7 @@ HexBytes hexBytes(const QList<QByteArrayView>& words)
     HexBytes result;
     for (const QByteArrayView word : words) {
         for (qsizetype i = 0; i < word.size(); ++i) {
-            if (!isHexDigit(word.at(i))) {
+            if (hexDigitValue(word.at(i)) < 0) {
                 result.problem = notAHexDigit(word.sliced(i));
                 return result;
             }
@@ -223,12 +219,10 @@ ReceiverCommand parseCommand(const QByteArray& stored)
     return command;
 }
 
-QString commandProblemText(bool switchingOff, int number, const QString& problem)
+QString commandProblemText(CommandList list, int number, const QString& problem)
 {
-    // The lists as the configurator's window names them ("Wyślij polecenia przed uruchomieniem
-    // aplikacji:").
-    const QString list = switchingOff ? u"po zamknięciu aplikacji"_s : u"przed uruchomieniem aplikacji"_s;
-    return u"Polecenie nr %1 z listy poleceń %2 jest pomijane: %3."_s.arg(QString::number(number), list, problem);
+    return u"Polecenie nr %1 z listy poleceń %2 jest pomijane: %3."_s.arg(
+        QString::number(number), commandListCaption(list), problem);
 }
 
 QByteArray ubxFrame(quint8 messageClass, quint8 id, const QByteArray& payload)

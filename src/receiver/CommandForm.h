@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "core/CommandList.h"
+
 // One stored command as it goes to the receiver. The stored text stays as written whatever it reads
 // as; only what is sent follows from it.
 //
@@ -38,7 +40,7 @@ ReceiverCommand parseCommand(const QByteArray& stored);
 
 // What the user is told of a command that cannot be read: the list named as the configurator's
 // window names it, the command's number counted from 1, and the problem.
-QString commandProblemText(bool switchingOff, int number, const QString& problem);
+QString commandProblemText(CommandList list, int number, const QString& problem);
 
 // B5 62, class, id, the payload's length little-endian, the payload and the 8-bit Fletcher checksum
 // over class to payload. The payload holds at most MaxUbxPayload bytes.

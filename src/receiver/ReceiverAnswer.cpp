@@ -111,6 +111,22 @@ bool ReceiverAnswer::answers(const QByteArray& command) const
     return false;
 }
 
+bool ReceiverAnswer::accepted() const
+{
+    switch (kind) {
+    case Kind::UbxAcknowledged:
+    case Kind::AtOk:
+        return true;
+    case Kind::MediaTekAcknowledgement:
+        return mediaTekFlag == MediaTekFlag::Done;
+    case Kind::None:
+    case Kind::UbxNotAcknowledged:
+    case Kind::AtError:
+        break;
+    }
+    return false;
+}
+
 QString ReceiverAnswer::text() const
 {
     switch (kind) {

@@ -41,6 +41,8 @@ struct ReceiverAnswer
     // Whether this answers the command that went out: the bytes written, a UBX frame, a "$PMTK"
     // sentence or an AT command (a line ending after them is no matter).
     bool answers(const QByteArray& command) const;
+    // Whether the receiver took the command: UBX ACK-ACK, MediaTek's "action succeeded", an AT "OK".
+    bool accepted() const;
 
     // The answer in words for the log: "UBX CFG-RST: przyjęte", "UBX 06 3D: odrzucone", "PMTK604:
     // nieobsługiwane"; an AT command's result line as it came ("OK", "+CME ERROR: 505").

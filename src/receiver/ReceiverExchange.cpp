@@ -7,9 +7,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString answeredText(bool switchingOff)
+QString answeredText(CommandList list)
 {
-    return switchingOff ? u"Odbiornik GPS został wyłączony."_s : u"Odbiornik GPS został włączony."_s;
+    return switchesOff(list) ? u"Odbiornik GPS został wyłączony."_s : u"Odbiornik GPS został włączony."_s;
 }
 
 QString openFailureText(const QString& portName, const QString& reason)
@@ -54,17 +54,17 @@ ReceiverExchange::ReceiverExchange(ReceiverPort& port, ExchangeObserver& observe
 void ReceiverExchange::open(const ExchangeLine& line)
 {
     m_line = line;
-    m_queue.append({Job::Kind::Open, false, {}});
+    m_queue.append({Job::Kind::Open, CommandList::Before, {}});
 }
 
-void ReceiverExchange::sendList(bool switchingOff, const QByteArrayList& commands)
+void ReceiverExchange::sendList(CommandList list, const QByteArrayList& commands)
 {
-    m_queue.append({Job::Kind::List, switchingOff, commands});
+    m_queue.append({Job::Kind::List, list, commands});
 }
 
 void ReceiverExchange::sendByHand(const QByteArray& command)
 {
-    m_queue.append({Job::Kind::ByHand, false, {command}});
+    m_queue.append({Job::Kind::ByHand, CommandList::Before, {command}});
 }
 
 bool ReceiverExchange::isDone() const
@@ -137,6 +137,13 @@ std::optional<int> ReceiverExchange::step()
     }
 }
 
+void ReceiverExchange::runToEnd(const std::function<void(int)>& wait)
+{
+    while (const std::optional<int> pause = step()) {
+        wait(*pause);
+    }
+}
+
 void ReceiverExchange::begin(const Job& job)
 {
     m_job = job;
@@ -155,7 +162,7 @@ void ReceiverExchange::begin(const Job& job)
         }
         m_stage = Stage::Command;
         // A line lost while the program ran would take no command: it is opened again first.
-        if (job.switchingOff && m_port.lineLost()) {
+        if (switchesOff(job.list) && m_port.lineLost()) {
             beginReopen();
         }
         return;
@@ -168,10 +175,11 @@ void ReceiverExchange::begin(const Job& job)
         }
         try {
             // A pause typed by hand has nothing to wait for: nothing goes out.
-            if (form.kind != ReceiverCommand::Kind::Wait) {
-                m_port.write(*wireBytes(command, form, 1));
+            const QByteArray bytes = *wireBytes(command, form, 1);
+            if (!bytes.isEmpty()) {
+                m_port.write(bytes);
             }
-            m_observer.commandSent(command);
+            m_observer.commandSent(command, bytes);
         } catch (const PortError& error) {
             fail(error.text());
         }
@@ -221,7 +229,7 @@ std::optional<int> ReceiverExchange::sendCommand()
         m_port.write(*bytes);
     } catch (const PortError& error) {
         // A line that failed without telling is found out by its first write.
-        if (m_job.switchingOff && !m_written && !m_reopened) {
+        if (switchesOff(m_job.list) && !m_written && !m_reopened) {
             beginReopen();
         } else {
             fail(error.text());
@@ -229,7 +237,7 @@ std::optional<int> ReceiverExchange::sendCommand()
         return std::nullopt;
     }
     m_written = true;
-    m_observer.commandSent(command);
+    m_observer.commandSent(command, *bytes);
     m_stage = Stage::Reply;
     return PauseAfterCommandMs;
 }
@@ -249,8 +257,8 @@ std::optional<int> ReceiverExchange::readReply()
     if (!isAnswered(reply)) {
         return std::nullopt;
     }
-    m_observer.answered(answeredText(m_job.switchingOff));
-    if (m_job.switchingOff) {
+    m_observer.answered(answeredText(m_job.list));
+    if (switchesOff(m_job.list)) {
         return PauseAfterSwitchedOffMs;
     }
     return std::nullopt;
@@ -271,7 +279,7 @@ ReceiverExchange::wireBytes(const QByteArray& command, const ReceiverCommand& fo
         break;
     }
     // Nothing of it goes out; the stored text stays as written.
-    m_observer.commandRefused(commandProblemText(m_job.switchingOff, number, form.problem));
+    m_observer.commandRefused(commandProblemText(m_job.list, number, form.problem));
     return std::nullopt;
 }
 

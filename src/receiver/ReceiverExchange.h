@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
 #include <QString>
+
+#include "core/CommandList.h"
 
 class ReceiverPort;
 struct ReceiverCommand;
@@ -27,7 +30,12 @@ public:
     virtual void opened() { }
     // The port did not open: the warning, naming the port and, where it can be told, why.
     virtual void openFailed(const QString& text) = 0;
-    virtual void commandSent(const QByteArray& command) { Q_UNUSED(command) }
+    // A command went out: as stored, and the bytes written for it (none for a pause).
+    virtual void commandSent(const QByteArray& stored, const QByteArray& written)
+    {
+        Q_UNUSED(stored)
+        Q_UNUSED(written)
+    }
     // The reply read after a command, possibly empty.
     virtual void replyRead(const QByteArray& reply) { Q_UNUSED(reply) }
     // The receiver answered a command of a list: the announcement of it.
@@ -68,8 +76,8 @@ public:
 
     // Each of these is queued behind what is still to be done.
     void open(const ExchangeLine& line);
-    // A list of commands as stored; switchingOff for the list sent after the program.
-    void sendList(bool switchingOff, const QByteArrayList& commands);
+    // A list of commands as stored.
+    void sendList(CommandList list, const QByteArrayList& commands);
     // One command typed by hand, in any of the forms: written as a list's would be; its reply is left
     // to whoever reads on.
     void sendByHand(const QByteArray& command);
@@ -81,6 +89,8 @@ public:
     // Runs the next steps: the pause in milliseconds to keep before calling again, or nothing when
     // all that was queued is done.
     std::optional<int> step();
+    // Runs every step of what was queued, handing each pause to wait(), which keeps it.
+    void runToEnd(const std::function<void(int)>& wait);
     bool isDone() const;
     // Drops what is queued or under way, leaving the port as it is.
     void abandon();
@@ -94,7 +104,7 @@ private:
     {
         enum class Kind { Open, List, ByHand };
         Kind kind = Kind::Open;
-        bool switchingOff = false;
+        CommandList list = CommandList::Before;
         QByteArrayList commands;
     };
 

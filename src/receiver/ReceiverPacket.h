@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "receiver/SentenceChecksum.h"
+
 // One thing the receiver sent, as the stream took it apart.
 struct ReceiverPacket
 {
@@ -18,13 +20,8 @@ struct ReceiverPacket
         // Bytes that belong to nothing above.
         Garbage,
     };
-    enum class Checksum {
-        NotASentence,
-        Good,
-        // No "*" followed by two hexadecimal digits at the end.
-        Missing,
-        Wrong,
-    };
+    // A sentence's checksum, judged as the editors judge a command's.
+    using Checksum = SentenceChecksum::State;
 
     Kind kind = Kind::Garbage;
     // Text and sentences: the line without its line ending. Binary frames and garbage: the bytes as

@@ -1,11 +1,8 @@
 #include "receiver/SentenceChecksum.h"
 
-namespace {
+using namespace Qt::StringLiterals;
 
-bool isHexDigit(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+namespace {
 
 QByteArray checksumOf(QByteArrayView body)
 {
@@ -18,6 +15,13 @@ QByteArray checksumOf(QByteArrayView body)
 
 } // namespace
 
+bool endsWithChecksumDigits(QByteArrayView text)
+{
+    const qsizetype star = text.size() - 3;
+    return star >= 1 && text.at(star) == '*' && hexDigitValue(text.at(star + 1)) >= 0
+        && hexDigitValue(text.at(star + 2)) >= 0;
+}
+
 SentenceChecksum checkSentence(const QByteArray& text)
 {
     SentenceChecksum result;
@@ -25,9 +29,7 @@ SentenceChecksum checkSentence(const QByteArray& text)
         return result;
     }
     const qsizetype star = text.size() - 3;
-    const bool hasDigits
-        = star >= 1 && text.at(star) == '*' && isHexDigit(text.at(star + 1)) && isHexDigit(text.at(star + 2));
-    if (!hasDigits) {
+    if (!endsWithChecksumDigits(text)) {
         // Whatever stands after a "*" is not a checksum; the sum covers what precedes it.
         const qsizetype cut = text.indexOf('*');
         result.state = SentenceChecksum::State::Missing;
@@ -55,4 +57,21 @@ QByteArray withCorrectChecksum(const QByteArray& text)
     }
     const qsizetype cut = text.indexOf('*');
     return (cut < 0 ? text : text.left(cut)) + '*' + sum.expected;
+}
+
+QString checksumProblemText(const SentenceChecksum& sum, const QString& command)
+{
+    const QString subject = command.isEmpty() ? u"Polecenie"_s : u"Polecenie „%1”"_s.arg(command);
+    const QString expected = QString::fromLatin1(sum.expected);
+    switch (sum.state) {
+    case SentenceChecksum::State::Missing:
+        return u"%1 nie ma sumy kontrolnej: powinno kończyć się na „*%2”."_s.arg(subject, expected);
+    case SentenceChecksum::State::Wrong:
+        return u"%1 ma błędną sumę kontrolną „*%2”: prawidłowa to „*%3”."_s.arg(
+            subject, QString::fromLatin1(sum.found), expected);
+    case SentenceChecksum::State::NotASentence:
+    case SentenceChecksum::State::Good:
+        break;
+    }
+    return QString();
 }

@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QString>
 
+#include "core/CommandList.h"
+
 // Every section and key of the settings file once, with what each program reads when the file does
 // not hold it. Reads go through a program's SettingsView to the file at the moment of the call, as
 // SettingsFile's do; the lists' keys are SettingsLists'.
@@ -15,8 +17,6 @@ inline const QByteArray FileName = QByteArrayLiteral("Trovenix.ini");
 QString filePathIn(const QString& folder);
 
 inline const QByteArray Settings = QByteArrayLiteral("Settings");
-inline const QByteArray SendBeforeSection = QByteArrayLiteral("SendBefore");
-inline const QByteArray SendAfterSection = QByteArrayLiteral("SendAfter");
 inline const QByteArray Application = QByteArrayLiteral("Application");
 
 enum class Program {
@@ -56,10 +56,16 @@ inline const Setting<QByteArray> RS232Port {Settings, QByteArrayLiteral("RS232Po
 inline const Setting<int> RS232BaudRate {Settings, QByteArrayLiteral("RS232BaudRate"), 9600, 9600};
 inline const Setting<bool> CR {Settings, QByteArrayLiteral("CR"), false, true};
 inline const Setting<bool> LF {Settings, QByteArrayLiteral("LF"), false, true};
-inline const Setting<bool> SendBefore {Settings, QByteArrayLiteral("SendBefore"), false, true};
+inline const Setting<bool> SendBefore {Settings, commandListSection(CommandList::Before), false, true};
 inline const Setting<bool> StartApplication {Settings, QByteArrayLiteral("StartApplication"), false, true};
 inline const Setting<int> Interval {Settings, QByteArrayLiteral("Interval"), 5, 5};
-inline const Setting<bool> SendAfter {Settings, QByteArrayLiteral("SendAfter"), false, true};
+inline const Setting<bool> SendAfter {Settings, commandListSection(CommandList::After), false, true};
+
+// Whether the list is sent: SendBefore or SendAfter.
+inline const Setting<bool>& listSwitch(CommandList list)
+{
+    return list == CommandList::After ? SendAfter : SendBefore;
+}
 
 // The launcher's window, in the section of the current screen size (windowSectionName), read and
 // written as Left.in(section). The configurator never reads them.

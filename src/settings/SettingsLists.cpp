@@ -40,8 +40,9 @@ QByteArray readApplicationParameters(const SettingsFile& file, int index)
     return readApplicationPart(file, ParametersStem, index);
 }
 
-QList<QByteArray> readCommandList(const SettingsFile& file, const QByteArray& section)
+QList<QByteArray> readCommandList(const SettingsFile& file, CommandList list)
 {
+    const QByteArray section = commandListSection(list);
     QList<QByteArray> commands;
     const int count = readListCount(file, section);
     for (int i = 0; i < count; ++i) {
@@ -64,8 +65,9 @@ QList<ApplicationEntry> readApplicationList(const SettingsFile& file)
     return applications;
 }
 
-void rewriteCommandList(SettingsFile& file, const QByteArray& section, const QList<QByteArray>& commands)
+void rewriteCommandList(SettingsFile& file, CommandList list, const QList<QByteArray>& commands)
 {
+    const QByteArray section = commandListSection(list);
     file.eraseSection(section);
     file.writeInteger(section, Count, int(commands.size()));
     for (int i = 0; i < commands.size(); ++i) {

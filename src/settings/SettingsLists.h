@@ -28,6 +28,10 @@ QByteArray listKey(const QByteArray& stem, int index);
 
 // The list's "Count" brought into 0..MaxListEntries.
 int readListCount(const SettingsFile& file, const QByteArray& section);
+inline int readListCount(const SettingsFile& file, CommandList list)
+{
+    return readListCount(file, commandListSection(list));
+}
 
 // One entry of the program list.
 struct ApplicationEntry
@@ -48,12 +52,12 @@ QByteArray readApplicationName(const SettingsFile& file, int index);
 QByteArray readApplicationPath(const SettingsFile& file, int index);
 QByteArray readApplicationParameters(const SettingsFile& file, int index);
 
-QList<QByteArray> readCommandList(const SettingsFile& file, const QByteArray& section);
+QList<QByteArray> readCommandList(const SettingsFile& file, CommandList list);
 // Name, path and parameters of each entry, read in that order.
 QList<ApplicationEntry> readApplicationList(const SettingsFile& file);
 
 // Erase the section, write "Count" (also 0), then the entries in index order.
-void rewriteCommandList(SettingsFile& file, const QByteArray& section, const QList<QByteArray>& commands);
+void rewriteCommandList(SettingsFile& file, CommandList list, const QList<QByteArray>& commands);
 void rewriteApplicationList(SettingsFile& file, const QList<ApplicationEntry>& applications);
 
 } // namespace SettingsLists

@@ -12,7 +12,7 @@
 
 #include "configurator/TMain.h"
 #include "configurator/TSelectApplication.h"
-#include "receiver/SerialReceiverPort.h"
+#include "ports/SerialReceiverPort.h"
 #include "support/FakeFileDialogs.h"
 #include "support/FakeProgramIcon.h"
 #include "support/FakePrompts.h"

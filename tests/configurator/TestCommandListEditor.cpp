@@ -180,7 +180,7 @@ QList<CatalogueEntry> catalogueFor(const QByteArray& editor)
 {
     QList<CatalogueEntry> entries;
     for (const CatalogueEntry& entry : builtInCatalogue()) {
-        if (entry.switchingOff == (editor == "SendAfter")) {
+        if (commandListSection(entry.list) == editor) {
             entries.append(entry);
         }
     }
@@ -400,8 +400,8 @@ void TestCommandListEditor::okAsksAboutUnreadableCommands()
     QCOMPARE(e.f.prompts.shown.size(), 1);
     const Prompts::Prompt asked = e.f.prompts.shown.at(0);
     QCOMPARE(asked.text,
-             commandProblemText(false, 2, parseCommand("!HEX 0").problem) + u'\n'
-                 + commandProblemText(true, 1, parseCommand("!wait 70000").problem)
+             commandProblemText(CommandList::Before, 2, parseCommand("!HEX 0").problem) + u'\n'
+                 + commandProblemText(CommandList::After, 1, parseCommand("!wait 70000").problem)
                  + u"\n\nZapisać ustawienia mimo to? Polecenia zostaną zapisane tak, jak je wpisano."_s);
     QCOMPARE(asked.caption, u"Trovenix - Konfigurator"_s);
     QCOMPARE(asked.icon, Prompts::Icon::Warning);
@@ -419,7 +419,7 @@ void TestCommandListEditor::okAsksAboutUnreadableCommands()
     QTest::mouseClick(ok, Qt::LeftButton);
     QCOMPARE(e.f.prompts.shown.size(), 2);
     QCOMPARE(e.f.prompts.shown.at(1).text,
-             commandProblemText(true, 1, parseCommand("!wait 70000").problem)
+             commandProblemText(CommandList::After, 1, parseCommand("!wait 70000").problem)
                  + u"\n\nZapisać ustawienia mimo to? Polecenia zostaną zapisane tak, jak je wpisano."_s);
     QCOMPARE(e.f.ended->count(), 1);
     const QByteArray saved = e.f.settings();
@@ -440,7 +440,7 @@ void TestCommandListEditor::okAskNamesAtMostTenCommands()
     QTest::mouseClick(e.f.find<QPushButton>("OK"), Qt::LeftButton);
     const QStringList text = e.f.prompts.shown.at(0).text.split(u'\n');
     QCOMPARE(text.size(), 13);
-    QCOMPARE(text.at(9), commandProblemText(true, 10, parseCommand(command(9)).problem));
+    QCOMPARE(text.at(9), commandProblemText(CommandList::After, 10, parseCommand(command(9)).problem));
     QCOMPARE(text.at(10), u"Poleceń pomijanych jest więcej: razem 12."_s);
     QCOMPARE(e.f.ended->count(), 1);
 }

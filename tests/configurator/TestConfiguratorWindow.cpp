@@ -222,7 +222,7 @@ void TestConfiguratorWindow::loadsStoredValues()
     QCOMPARE(saved.readString(Keys::Settings, Keys::RS232Port.key, "<missing>"), savedPort.toUtf8());
     QCOMPARE(saved.readString(Keys::Settings, Keys::RS232BaudRate.key, "<missing>"), baudRate.toUtf8());
     QCOMPARE(saved.readInteger(Keys::Settings, Keys::Interval.key, -1), interval);
-    QCOMPARE(Lists::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
+    QCOMPARE(Lists::readCommandList(saved, CommandList::Before), QByteArrayList {"AT+ON"});
 }
 
 void TestConfiguratorWindow::choosingAnotherItemWritesIt()
@@ -520,9 +520,9 @@ void TestConfiguratorWindow::fullFileRoundTrips()
                         .commands("SendAfter", {"AT+OFF"}));
     const QByteArrayList settingsBefore = storedSettings(f.settingsPath());
     const SettingsFile before(f.settingsPath());
-    const QByteArrayList sendBefore = Lists::readCommandList(before, Keys::SendBeforeSection);
+    const QByteArrayList sendBefore = Lists::readCommandList(before, CommandList::Before);
     const QList<Lists::ApplicationEntry> applications = Lists::readApplicationList(before);
-    const QByteArrayList sendAfter = Lists::readCommandList(before, Keys::SendAfterSection);
+    const QByteArrayList sendAfter = Lists::readCommandList(before, CommandList::After);
     QCOMPARE(applications.size(), 3);
 
     f.open();
@@ -530,9 +530,9 @@ void TestConfiguratorWindow::fullFileRoundTrips()
 
     const SettingsFile after(f.settingsPath());
     QCOMPARE(storedSettings(f.settingsPath()), settingsBefore);
-    QCOMPARE(Lists::readCommandList(after, Keys::SendBeforeSection), sendBefore);
+    QCOMPARE(Lists::readCommandList(after, CommandList::Before), sendBefore);
     QCOMPARE(Lists::readApplicationList(after), applications);
-    QCOMPARE(Lists::readCommandList(after, Keys::SendAfterSection), sendAfter);
+    QCOMPARE(Lists::readCommandList(after, CommandList::After), sendAfter);
     QVERIFY(f.settings().contains(SettingsText().window(QSize(1024, 768), geometry).bytes()));
     QCOMPARE(f.ended->count(), 1);
 }
@@ -566,8 +566,8 @@ void TestConfiguratorWindow::connectOffDisablesItsControlsButSavesThem()
     const QByteArrayList expected = {"0", "COM3", "19200", "0", "1", "1", "1", "5", "0"};
     QCOMPARE(storedSettings(f.settingsPath()), expected);
     const SettingsFile saved(f.settingsPath());
-    QCOMPARE(Lists::readCommandList(saved, Keys::SendBeforeSection), QByteArrayList {"AT+ON"});
-    QCOMPARE(Lists::readCommandList(saved, Keys::SendAfterSection), QByteArrayList {"AT+OFF"});
+    QCOMPARE(Lists::readCommandList(saved, CommandList::Before), QByteArrayList {"AT+ON"});
+    QCOMPARE(Lists::readCommandList(saved, CommandList::After), QByteArrayList {"AT+OFF"});
 }
 
 void TestConfiguratorWindow::startApplicationGovernsOnlyItsControls()

@@ -1,6 +1,7 @@
 #include <QTest>
 
 #include "configurator/ReceiverWatch.h"
+#include "receiver/CommandForm.h"
 
 using namespace Qt::StringLiterals;
 using Configurator::ReceiverWatch;
@@ -29,30 +30,34 @@ using Arrivals = QList<QPair<int, QByteArray>>;
 
 void TestReceiverWatch::provesWhatAListDid_data()
 {
-    QTest::addColumn<bool>("switchingOff");
+    QTest::addColumn<CommandList>("list");
     // Milliseconds after the list went out, and what came then.
     QTest::addColumn<Arrivals>("arrivals");
     QTest::addColumn<int>("now");
     QTest::addColumn<QString>("proof");
 
     QTest::newRow("off, nothing since, too soon to tell")
-        << true << Arrivals {} << 2999 << u"Sprawdzanie, czy odbiornik ucichł…"_s;
-    QTest::newRow("off, nothing since") << true << Arrivals {} << 3000 << u"Odbiornik ucichł po 0 s."_s;
+        << CommandList::After << Arrivals {} << 2999 << u"Sprawdzanie, czy odbiornik ucichł…"_s;
+    QTest::newRow("off, nothing since") << CommandList::After << Arrivals {} << 3000 << u"Odbiornik ucichł po 0 s."_s;
     QTest::newRow("off, quiet from 1.2 s on")
-        << true << Arrivals {{600, Sentence}, {1200, Sentence}} << 4200 << u"Odbiornik ucichł po 2 s."_s;
-    QTest::newRow("off, not yet quiet long enough") << true << Arrivals {{600, Sentence}, {1200, Sentence}} << 4199
-                                                    << u"Odbiornik nadal nadaje: 2 zdań od wysłania poleceń."_s;
-    QTest::newRow("off, still sending") << true << Arrivals {{1000, Sentence}, {2000, Sentence}, {2900, Sentence}}
-                                        << 3000 << u"Odbiornik nadal nadaje: 3 zdań od wysłania poleceń."_s;
-    QTest::newRow("on, nothing yet") << false << Arrivals {} << 5000 << u"Czekanie, aż odbiornik zacznie nadawać…"_s;
+        << CommandList::After << Arrivals {{600, Sentence}, {1200, Sentence}} << 4200 << u"Odbiornik ucichł po 2 s."_s;
+    QTest::newRow("off, not yet quiet long enough")
+        << CommandList::After << Arrivals {{600, Sentence}, {1200, Sentence}} << 4199
+        << u"Odbiornik nadal nadaje: 2 zdań od wysłania poleceń."_s;
+    QTest::newRow("off, still sending") << CommandList::After
+                                        << Arrivals {{1000, Sentence}, {2000, Sentence}, {2900, Sentence}} << 3000
+                                        << u"Odbiornik nadal nadaje: 3 zdań od wysłania poleceń."_s;
+    QTest::newRow("on, nothing yet") << CommandList::Before << Arrivals {} << 5000
+                                     << u"Czekanie, aż odbiornik zacznie nadawać…"_s;
     QTest::newRow("on, an answer is no sentence")
-        << false << Arrivals {{100, "OK\r\n"}} << 200 << u"Czekanie, aż odbiornik zacznie nadawać…"_s;
-    QTest::newRow("on, a sentence") << false << Arrivals {{100, Sentence}} << 200 << u"Odbiornik nadaje."_s;
+        << CommandList::Before << Arrivals {{100, "OK\r\n"}} << 200 << u"Czekanie, aż odbiornik zacznie nadawać…"_s;
+    QTest::newRow("on, a sentence") << CommandList::Before << Arrivals {{100, Sentence}} << 200
+                                    << u"Odbiornik nadaje."_s;
 }
 
 void TestReceiverWatch::provesWhatAListDid()
 {
-    QFETCH(bool, switchingOff);
+    QFETCH(CommandList, list);
     QFETCH(Arrivals, arrivals);
     QFETCH(int, now);
     QFETCH(QString, proof);
@@ -63,7 +68,7 @@ void TestReceiverWatch::provesWhatAListDid()
     QCOMPARE(watch.proof(Sent), QString());
     // What came before the list tells nothing of it.
     watch.take(Sentence, Sent - 100);
-    watch.listSent(switchingOff, Sent);
+    watch.listSent(list, Sent);
     for (const auto& [at, bytes] : std::as_const(arrivals)) {
         watch.take(bytes, Sent + at);
     }
@@ -103,7 +108,10 @@ void TestReceiverWatch::pairsEachAnswerWithItsCommand()
     ReceiverWatch watch;
     watch.opened(0);
     for (const QByteArray& command : std::as_const(sent)) {
-        watch.commandSent(command);
+        // The bytes the exchange writes for it, a line with CR LF.
+        const ReceiverCommand form = parseCommand(command);
+        const QByteArray written = form.kind == ReceiverCommand::Kind::Text ? command + "\r\n" : form.bytes;
+        watch.commandSent(command, written);
     }
     QStringList told;
     for (const ReceiverWatch::Entry& entry : watch.take(received, 100)) {

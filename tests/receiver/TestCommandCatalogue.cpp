@@ -97,7 +97,7 @@ void TestCommandCatalogue::eachFamilyCanBeSwitchedBothWays()
     QSet<QString> on;
     QSet<QString> off;
     for (const CatalogueEntry& e : builtInCatalogue()) {
-        (e.switchingOff ? off : on).insert(e.family);
+        (switchesOff(e.list) ? off : on).insert(e.family);
     }
     QCOMPARE(on + off, (QSet<QString> {u"u-blox"_s, u"MediaTek"_s, u"SiRF"_s, u"Modem Quectel"_s, u"Modem SIMCom"_s}));
     // A SiRF receiver in hibernation wakes by its ON_OFF pin only: no command switches it on.
@@ -155,13 +155,13 @@ void TestCommandCatalogue::leavesOutWhatIsNoEntry()
     const QList<CatalogueEntry> entries = loadCatalogue(json);
     QCOMPARE(entries.size(), 2);
     QCOMPARE(entries.at(0).command, QByteArray("AT+QGPS=1"));
-    QCOMPARE(entries.at(0).switchingOff, false);
+    QCOMPARE(entries.at(0).list, CommandList::Before);
     QCOMPARE(entries.at(0).family, u"f"_s);
     QCOMPARE(entries.at(0).title, u"t"_s);
     QCOMPARE(entries.at(0).description, u"d"_s);
     QCOMPARE(entries.at(0).source, u"s"_s);
     QCOMPARE(entries.at(1).command, QByteArray("!WAIT 100"));
-    QCOMPARE(entries.at(1).switchingOff, true);
+    QCOMPARE(entries.at(1).list, CommandList::After);
 }
 
 void TestCommandCatalogue::readsNothingFromWhatIsNoCatalogue_data()

@@ -145,10 +145,10 @@ void TestCommandForm::boundsTheUbxPayload()
 
 void TestCommandForm::namesTheListAndTheNumber()
 {
-    QCOMPARE(commandProblemText(false, 1, u"po „!HEX” brak bajtów"_s),
+    QCOMPARE(commandProblemText(CommandList::Before, 1, u"po „!HEX” brak bajtów"_s),
              u"Polecenie nr 1 z listy poleceń przed uruchomieniem aplikacji jest pomijane: po „!HEX” brak bajtów."_s);
     QCOMPARE(
-        commandProblemText(true, 12, u"„%1” nie jest cyfrą szesnastkową"_s),
+        commandProblemText(CommandList::After, 12, u"„%1” nie jest cyfrą szesnastkową"_s),
         u"Polecenie nr 12 z listy poleceń po zamknięciu aplikacji jest pomijane: „%1” nie jest cyfrą szesnastkową."_s);
 }
 

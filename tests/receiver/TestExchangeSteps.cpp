@@ -3,6 +3,7 @@
 #include "receiver/CommandForm.h"
 #include "receiver/ReceiverExchange.h"
 #include "receiver/ReceiverPort.h"
+#include "support/FakeReceiverPort.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,38 +11,21 @@ namespace {
 
 // A port that does what a row says, and one trace of everything: the port's calls, what the exchange
 // tells and the pauses it asks for, in the order they happen.
-struct ScriptedPort final : ReceiverPort, ExchangeObserver
+struct ScriptedPort final : ExchangeObserver
 {
-    bool open(const QString& name, int baudRate) override
+    ScriptedPort()
     {
-        trace.append(u"open %1 %2"_s.arg(name).arg(baudRate));
-        m_open = opensAt >= 0 && ++m_opens >= opensAt;
-        m_lost = false;
-        return m_open;
+        port.trace = &trace;
+        port.opens = true;
+        port.failureReason = u"powód"_s;
     }
-    bool isOpen() const override { return m_open; }
-    QString openFailureReason() const override { return u"powód"_s; }
-    void write(const QByteArray& data) override
+
+    // The open that succeeds (1 = the first); -1: none does.
+    void opensAt(int attempt)
     {
-        trace.append(u"write "_s + QString::fromLatin1(data.toPercentEncoding("$*,!")));
-        if (failingWrites.contains(++m_writes)) {
-            throw PortError(u"błąd zapisu"_s);
-        }
+        port.opens = attempt >= 0;
+        port.failedOpensFirst = attempt - 1;
     }
-    QByteArray read(int maxBytes) override
-    {
-        trace.append(u"read %1"_s.arg(maxBytes));
-        return replies.isEmpty() ? QByteArray() : replies.takeFirst();
-    }
-    void close() override
-    {
-        if (m_open) {
-            trace.append(u"close"_s);
-        }
-        m_open = false;
-    }
-    bool lineLost() const override { return m_lost; }
-    bool deviceMissing() const override { return missing; }
 
     void opened() override { trace.append(u"opened"_s); }
     void openFailed(const QString& text) override { trace.append(u"openFailed "_s + text); }
@@ -49,29 +33,14 @@ struct ScriptedPort final : ReceiverPort, ExchangeObserver
     void portFailed(const QString& text) override { trace.append(u"portFailed "_s + text); }
     void commandRefused(const QString& text) override { trace.append(u"refused "_s + text); }
 
-    void loseLine() { m_lost = true; }
-
-    // The open that succeeds (1 = the first); -1: none does.
-    int opensAt = 1;
-    bool missing = false;
-    // Writes that throw, counted from 1.
-    QList<int> failingWrites;
-    QByteArrayList replies;
+    FakeReceiverPort port;
     QStringList trace;
-
-private:
-    bool m_open = false;
-    bool m_lost = false;
-    int m_opens = 0;
-    int m_writes = 0;
 };
 
 // Runs the exchange to its end as the launcher does, each pause written into the trace.
-void runToEnd(ReceiverExchange& exchange, ScriptedPort& port)
+void runToEnd(ReceiverExchange& exchange, ScriptedPort& rig)
 {
-    while (const auto pause = exchange.step()) {
-        port.trace.append(u"pause %1"_s.arg(*pause));
-    }
+    exchange.runToEnd([&rig](int pause) { rig.trace.append(u"pause %1"_s.arg(pause)); });
 }
 
 QStringList repeated(int times, const QStringList& steps)
@@ -104,7 +73,7 @@ void TestExchangeSteps::steps_data()
     QTest::addColumn<int>("opensAt");
     QTest::addColumn<bool>("missing");
     QTest::addColumn<bool>("lostBeforeList");
-    QTest::addColumn<bool>("switchingOff");
+    QTest::addColumn<CommandList>("list");
     QTest::addColumn<QByteArrayList>("commands");
     QTest::addColumn<QByteArrayList>("replies");
     QTest::addColumn<QList<int>>("failingWrites");
@@ -112,12 +81,14 @@ void TestExchangeSteps::steps_data()
 
     const QStringList openedAtOnce {Opened, u"pause 50"_s, u"opened"_s};
     QTest::newRow("switching on: each command, its pause, its reply; an answer announced")
-        << 1 << false << false << false << QByteArrayList {"A", "B"} << QByteArrayList {"", "$X,OK*00"} << QList<int>()
+        << 1 << false << false << CommandList::Before << QByteArrayList {"A", "B"} << QByteArrayList {"", "$X,OK*00"}
+        << QList<int>()
         << openedAtOnce
             + QStringList {
                 u"write A%0D"_s, u"pause 100"_s, u"read 255"_s, u"write B%0D"_s, u"pause 100"_s, u"read 255"_s, On};
     QTest::newRow("switching off: an answered command is followed by the long pause")
-        << 1 << false << false << true << QByteArrayList {"A", "B"} << QByteArrayList {"OK", "ok"} << QList<int>()
+        << 1 << false << false << CommandList::After << QByteArrayList {"A", "B"} << QByteArrayList {"OK", "ok"}
+        << QList<int>()
         << openedAtOnce
             + QStringList {u"write A%0D"_s,
                            u"pause 100"_s,
@@ -128,17 +99,18 @@ void TestExchangeSteps::steps_data()
                            u"pause 100"_s,
                            u"read 255"_s};
     QTest::newRow("a device that appears late is waited for")
-        << 3 << true << false << false << QByteArrayList() << QByteArrayList() << QList<int>()
+        << 3 << true << false << CommandList::Before << QByteArrayList() << QByteArrayList() << QList<int>()
         << QStringList {Opened, u"pause 100"_s, Opened, u"pause 100"_s, Opened, u"pause 50"_s, u"opened"_s};
     QTest::newRow("a device that never appears is waited for 3 s")
-        << -1 << true << false << false << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
+        << -1 << true << false << CommandList::Before << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
         << repeated(30, {Opened, u"pause 100"_s})
             + QStringList {Opened, u"pause 50"_s, u"openFailed Nie udało się nawiązać połączenia na porcie P\npowód"_s};
     QTest::newRow("a port that refuses is not tried again, and nothing is sent")
-        << -1 << false << false << false << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
+        << -1 << false << false << CommandList::Before << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
         << QStringList {Opened, u"pause 50"_s, u"openFailed Nie udało się nawiązać połączenia na porcie P\npowód"_s};
     QTest::newRow("a port that fails mid-list ends the list and is closed")
-        << 1 << false << false << false << QByteArrayList {"A", "B", "C"} << QByteArrayList() << QList<int> {2}
+        << 1 << false << false << CommandList::Before << QByteArrayList {"A", "B", "C"} << QByteArrayList()
+        << QList<int> {2}
         << openedAtOnce
             + QStringList {u"write A%0D"_s,
                            u"pause 100"_s,
@@ -147,11 +119,11 @@ void TestExchangeSteps::steps_data()
                            u"close"_s,
                            u"portFailed Błąd portu P: błąd zapisu"_s};
     QTest::newRow("switching off: a line lost meanwhile is opened again first")
-        << 1 << false << true << true << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
+        << 1 << false << true << CommandList::After << QByteArrayList {"A"} << QByteArrayList() << QList<int>()
         << openedAtOnce
             + QStringList {u"close"_s, Opened, u"pause 50"_s, u"write A%0D"_s, u"pause 100"_s, u"read 255"_s};
     QTest::newRow("switching off: a first write that fails opens the line again, once")
-        << 1 << false << false << true << QByteArrayList {"A"} << QByteArrayList() << QList<int> {1, 2}
+        << 1 << false << false << CommandList::After << QByteArrayList {"A"} << QByteArrayList() << QList<int> {1, 2}
         << openedAtOnce
             + QStringList {u"write A%0D"_s,
                            u"close"_s,
@@ -161,11 +133,12 @@ void TestExchangeSteps::steps_data()
                            u"close"_s,
                            u"portFailed Błąd portu P: błąd zapisu"_s};
     QTest::newRow("switching on: a first write that fails is a port error")
-        << 1 << false << false << false << QByteArrayList {"A"} << QByteArrayList() << QList<int> {1}
+        << 1 << false << false << CommandList::Before << QByteArrayList {"A"} << QByteArrayList() << QList<int> {1}
         << openedAtOnce + QStringList {u"write A%0D"_s, u"close"_s, u"portFailed Błąd portu P: błąd zapisu"_s};
     QTest::newRow("forms: bytes without the line ending, a pause alone, text with it")
-        << 1 << false << false << false << QByteArrayList {"!HEX b5 62", "!WAIT 250", "!ubx 06 04 00 00 08 00", "$PX"}
-        << QByteArrayList() << QList<int>()
+        << 1 << false << false << CommandList::Before
+        << QByteArrayList {"!HEX b5 62", "!WAIT 250", "!ubx 06 04 00 00 08 00", "$PX"} << QByteArrayList()
+        << QList<int>()
         << openedAtOnce
             + QStringList {u"write %B5b"_s,
                            u"pause 100"_s,
@@ -178,16 +151,18 @@ void TestExchangeSteps::steps_data()
                            u"pause 100"_s,
                            u"read 255"_s};
     QTest::newRow("a form that cannot be read is skipped and the rest goes out")
-        << 1 << false << false << true << QByteArrayList {"!HEX 0", "!WAIT 60001", "B"} << QByteArrayList()
-        << QList<int>()
+        << 1 << false << false << CommandList::After << QByteArrayList {"!HEX 0", "!WAIT 60001", "B"}
+        << QByteArrayList() << QList<int>()
         << openedAtOnce
-            + QStringList {u"refused "_s + commandProblemText(true, 1, parseCommand("!HEX 0").problem),
-                           u"refused "_s + commandProblemText(true, 2, parseCommand("!WAIT 60001").problem),
+            + QStringList {u"refused "_s + commandProblemText(CommandList::After, 1, parseCommand("!HEX 0").problem),
+                           u"refused "_s
+                               + commandProblemText(CommandList::After, 2, parseCommand("!WAIT 60001").problem),
                            u"write B%0D"_s,
                            u"pause 100"_s,
                            u"read 255"_s};
     QTest::newRow("switching off: the first write after a pause still opens a silent lost line again")
-        << 1 << false << false << true << QByteArrayList {"!WAIT 10", "A"} << QByteArrayList() << QList<int> {1}
+        << 1 << false << false << CommandList::After << QByteArrayList {"!WAIT 10", "A"} << QByteArrayList()
+        << QList<int> {1}
         << openedAtOnce
             + QStringList {u"pause 10"_s,
                            u"write A%0D"_s,
@@ -204,45 +179,45 @@ void TestExchangeSteps::steps()
     QFETCH(int, opensAt);
     QFETCH(bool, missing);
     QFETCH(bool, lostBeforeList);
-    QFETCH(bool, switchingOff);
+    QFETCH(CommandList, list);
     QFETCH(QByteArrayList, commands);
     QFETCH(QByteArrayList, replies);
     QFETCH(QList<int>, failingWrites);
     QFETCH(QStringList, expected);
 
-    ScriptedPort port;
-    port.opensAt = opensAt;
-    port.missing = missing;
-    port.replies = replies;
-    port.failingWrites = failingWrites;
-    ReceiverExchange exchange(port, port);
+    ScriptedPort rig;
+    rig.opensAt(opensAt);
+    rig.port.missing = missing;
+    rig.port.replies = replies;
+    rig.port.failingWrites = failingWrites;
+    ReceiverExchange exchange(rig.port, rig);
     exchange.open({u"P"_s, 4800, "\r"});
-    runToEnd(exchange, port);
+    runToEnd(exchange, rig);
     if (lostBeforeList) {
-        port.loseLine();
+        rig.port.loseLine();
     }
-    exchange.sendList(switchingOff, commands);
-    runToEnd(exchange, port);
+    exchange.sendList(list, commands);
+    runToEnd(exchange, rig);
 
-    QCOMPARE(port.trace, expected);
+    QCOMPARE(rig.trace, expected);
     QVERIFY(exchange.isDone());
 }
 
 void TestExchangeSteps::byHandWritesOnlyTheCommand()
 {
-    ScriptedPort port;
-    ReceiverExchange exchange(port, port);
+    ScriptedPort rig;
+    ReceiverExchange exchange(rig.port, rig);
     exchange.open({u"P"_s, 4800, "\r\n"});
-    runToEnd(exchange, port);
-    port.trace.clear();
+    runToEnd(exchange, rig);
+    rig.trace.clear();
     exchange.sendByHand("$PMTK000*32");
-    runToEnd(exchange, port);
-    QCOMPARE(port.trace, QStringList {u"write $PMTK000*32%0D%0A"_s});
-    port.trace.clear();
+    runToEnd(exchange, rig);
+    QCOMPARE(rig.trace, QStringList {u"write $PMTK000*32%0D%0A"_s});
+    rig.trace.clear();
     exchange.sendByHand("!HEX FF");
     exchange.sendByHand("!HEX F");
-    runToEnd(exchange, port);
-    QCOMPARE(port.trace,
+    runToEnd(exchange, rig);
+    QCOMPARE(rig.trace,
              QStringList(
                  {u"write %FF"_s, u"refused Polecenie jest pomijane: "_s + parseCommand("!HEX F").problem + u"."_s}));
 }

@@ -581,10 +581,10 @@ void TestSettingsFile::listCountIsClamped()
     QFETCH(int, expected);
     writeBytes(m_path, "[SendBefore]\r\nCount=" + count + "\r\nCommand[0]=a\r\nCommand[2]=c\r\n");
     const SettingsFile settings(m_path);
-    QCOMPARE(SettingsLists::readListCount(settings, SettingsKeys::SendBeforeSection), expected);
+    QCOMPARE(SettingsLists::readListCount(settings, CommandList::Before), expected);
 
     // Entries that are not stored read as empty texts.
-    const QList<QByteArray> commands = SettingsLists::readCommandList(settings, SettingsKeys::SendBeforeSection);
+    const QList<QByteArray> commands = SettingsLists::readCommandList(settings, CommandList::Before);
     QCOMPARE(commands.size(), expected);
     for (int i = 0; i < commands.size(); ++i) {
         QCOMPARE(commands.at(i), i == 0 ? QByteArray("a") : i == 2 ? QByteArray("c") : QByteArray());
@@ -596,12 +596,12 @@ void TestSettingsFile::listRewrite()
     using namespace SettingsKeys;
     using namespace SettingsLists;
     SettingsFile settings(m_path);
-    rewriteCommandList(settings, SendBeforeSection, {"a", "b", "c"});
+    rewriteCommandList(settings, CommandList::Before, {"a", "b", "c"});
     rewriteApplicationList(settings, {{"One", "/bin/one", "-x"}, {"Two", "/bin/two", ""}});
     write(settings, CR, true);
-    rewriteCommandList(settings, SendBeforeSection, {"z"});
+    rewriteCommandList(settings, CommandList::Before, {"z"});
     rewriteApplicationList(settings, {{"Three", "C:\\3.exe", "a b"}});
-    rewriteCommandList(settings, SendAfterSection, {});
+    rewriteCommandList(settings, CommandList::After, {});
 
     // Shortened lists leave no stale entries, and each rewritten list moves to the end.
     QCOMPARE(readBytes(m_path),
@@ -609,9 +609,9 @@ void TestSettingsFile::listRewrite()
                         "[SendBefore]\r\nCount=1\r\nCommand[0]=z\r\n"
                         "[Application]\r\nCount=1\r\nName[0]=Three\r\nPath[0]=C:\\3.exe\r\nParameters[0]=a b\r\n"
                         "[SendAfter]\r\nCount=0\r\n"));
-    QCOMPARE(readCommandList(settings, SendBeforeSection), QList<QByteArray> {"z"});
+    QCOMPARE(readCommandList(settings, CommandList::Before), QList<QByteArray> {"z"});
     QCOMPARE(readApplicationList(settings), (QList<ApplicationEntry> {{"Three", "C:\\3.exe", "a b"}}));
-    QCOMPARE(readCommandList(settings, SendAfterSection), QList<QByteArray>());
+    QCOMPARE(readCommandList(settings, CommandList::After), QList<QByteArray>());
 }
 
 void TestSettingsFile::failedWriteNamesTheFile_data()

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "receiver/SerialPortNames.h"
+#include "ports/SerialPortNames.h"
 
 // Lists the entries set by the test, as given; names set through list have no description.
 class FakeSerialPortNames final : public SerialPortNames

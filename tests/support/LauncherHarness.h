@@ -23,6 +23,7 @@ struct LauncherHarness : ScenarioFolder
     FakeProcessTable processes;
     FakeShellOpen shell;
     FakeSleeper sleeper;
+    FakeSleeper blockingSleeper;
     FakeTrayIcon tray;
     FakeReceiverPort port;
     FakeProgramIcon icons;
@@ -48,6 +49,7 @@ struct LauncherHarness : ScenarioFolder
                 processes,
                 realShell ? *realShell : shell,
                 sleeper,
+                blockingSleeper,
                 tray,
                 port,
                 realIcons ? *realIcons : icons,

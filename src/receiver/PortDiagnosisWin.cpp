@@ -1,7 +1,0 @@
-#include "receiver/PortDiagnosis.h"
-
-// Windows names the reason in its own error text; nothing more is looked at here.
-PortProbe probeSerialPort(const QString&)
-{
-    return PortProbe();
-}

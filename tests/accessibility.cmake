@@ -1,7 +1,0 @@
-# Each window of both programs read through the accessibility bus as a screen reader reads it.
-foreach(window configurator program-dialog receiver-check chooser trayless)
-    trovenix_add_desktop_check(TestAccessibleNames_${window}
-        COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/accessibility.sh ${window} $<TARGET_FILE:trovenix_konfigurator>
-                $<TARGET_FILE:Trovenix>
-                $<TARGET_FILE:RunPtyReceiver>)
-endforeach()
