@@ -119,9 +119,9 @@ private:
     {
         tell([announcement](ReceiverCheck& check) { emit check.answered(announcement); });
     }
-    void commandRefused(const QString& text) override
+    void commandRefused(const RefusedCommand& refused) override
     {
-        tell([text](ReceiverCheck& check) { emit check.commandRefused(text); });
+        tell([text = refused.text](ReceiverCheck& check) { emit check.commandRefused(text); });
     }
     void portFailed(const QString& text) override
     {

@@ -12,8 +12,6 @@ namespace Configurator {
 
 namespace {
 
-// Commands awaiting an answer: a receiver answers at once or not at all, so a few are plenty.
-constexpr qsizetype UnansweredKept = 16;
 // A line without its end, or a frame begun, is given up when nothing more came for this long; a
 // frame begun is also given up when bytes keep coming and nothing completes for this long (a
 // garbled length may claim 64 KiB).
@@ -35,13 +33,7 @@ void ReceiverWatch::opened(qint64 nowMs)
 void ReceiverWatch::commandSent(const QByteArray& stored, const QByteArray& written)
 {
     m_recognition.commandSent(stored);
-    if (written.isEmpty()) {
-        return;
-    }
-    m_unanswered.append({written, stored});
-    if (m_unanswered.size() > UnansweredKept) {
-        m_unanswered.removeFirst();
-    }
+    m_pairing.commandSent(stored, written);
 }
 
 QList<ReceiverWatch::Entry> ReceiverWatch::take(const QByteArray& bytes, qint64 nowMs)
@@ -51,6 +43,7 @@ QList<ReceiverWatch::Entry> ReceiverWatch::take(const QByteArray& bytes, qint64 
         return entries;
     }
     m_state.bytesArrived(nowMs);
+    m_proof.bytesArrived(nowMs);
     QList<ReceiverPacket> packets = m_stream.feed(bytes);
     if (!packets.isEmpty()) {
         m_lastCompleteMs = nowMs;
@@ -106,11 +99,8 @@ void ReceiverWatch::answer(const ReceiverPacket& packet, QList<Entry>& entries)
         return;
     }
     QString text = decoded.text();
-    const auto command = std::find_if(
-        m_unanswered.begin(), m_unanswered.end(), [&](const Sent& sent) { return decoded.answers(sent.written); });
-    if (command != m_unanswered.end()) {
-        text += u" (odpowiedź na „%1”)"_s.arg(textFromBytes(command->stored));
-        m_unanswered.erase(command);
+    if (const std::optional<QByteArray> command = m_pairing.pair(decoded)) {
+        text += u" (odpowiedź na „%1”)"_s.arg(textFromBytes(*command));
     }
     entries.append({Entry::Kind::Answer, text, decoded.accepted()});
 }
@@ -119,6 +109,7 @@ void ReceiverWatch::listSent(CommandList list, qint64 nowMs)
 {
     m_state.mark(nowMs);
     m_watching = switchesOff(list) ? Watching::SwitchedOff : Watching::SwitchedOn;
+    m_proof.listSent(nowMs);
 }
 
 QString ReceiverWatch::recognition() const
@@ -175,14 +166,13 @@ QString ReceiverWatch::proof(qint64 nowMs) const
     case Watching::SwitchedOff:
         break;
     }
-    const qint64 mark = m_state.markMs().value_or(nowMs);
-    const qint64 last = std::max(mark, m_state.lastArrivalMs().value_or(mark));
-    if (nowMs - last >= QuietProofMs) {
-        // Whole seconds from the commands to the last byte, a part of one counted as one.
-        return u"Odbiornik ucichł po %1 s."_s.arg((last - mark + 999) / 1000);
-    }
-    if (nowMs - mark >= QuietProofMs) {
+    switch (m_proof.verdict(nowMs)) {
+    case SwitchOffProof::Verdict::Quiet:
+        return u"Odbiornik ucichł po %1 s."_s.arg(m_proof.quietAfterSeconds(nowMs));
+    case SwitchOffProof::Verdict::StillSending:
         return u"Odbiornik nadal nadaje: %1 zdań od wysłania poleceń."_s.arg(m_state.messagesSinceMark());
+    case SwitchOffProof::Verdict::Pending:
+        break;
     }
     return u"Sprawdzanie, czy odbiornik ucichł…"_s;
 }

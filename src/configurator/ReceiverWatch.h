@@ -7,9 +7,11 @@
 #include <QString>
 
 #include "core/CommandList.h"
+#include "receiver/ReceiverAnswer.h"
 #include "receiver/ReceiverRecognition.h"
 #include "receiver/ReceiverState.h"
 #include "receiver/ReceiverStream.h"
+#include "receiver/SwitchOffProof.h"
 
 namespace Configurator {
 
@@ -38,8 +40,6 @@ public:
 
     // Of what comes in at one time, this many lines and frames are logged; the rest are counted.
     static constexpr int EntriesAtOnce = 100;
-    // After a list that switches the receiver off, this long without a byte proves it went quiet.
-    static constexpr qint64 QuietProofMs = 3000;
     // Silence shorter than this is the pause between a receiver's bursts.
     static constexpr qint64 SilenceShownMs = 2000;
 
@@ -70,12 +70,6 @@ public:
     int badSentences() const { return m_badSentences; }
 
 private:
-    struct Sent
-    {
-        // What went out, to be matched with an answer; and the command as stored, to be named.
-        QByteArray written;
-        QByteArray stored;
-    };
     enum class Watching { Nothing, SwitchedOn, SwitchedOff };
 
     void takePackets(const QList<ReceiverPacket>& packets, qint64 nowMs, QList<Entry>& entries);
@@ -84,8 +78,8 @@ private:
     ReceiverStream m_stream;
     ReceiverRecognition m_recognition;
     ReceiverState m_state;
-    // Commands not yet answered, oldest first; only the last few are kept.
-    QList<Sent> m_unanswered;
+    AnswerPairing m_pairing;
+    SwitchOffProof m_proof;
     Watching m_watching = Watching::Nothing;
     std::optional<qint64> m_openedMs;
     // When the stream last completed a packet.

@@ -52,6 +52,7 @@ QSystemTrayIcon& SystemTrayIcon::icon()
         m_icon = std::make_unique<QSystemTrayIcon>();
         m_icon->setContextMenu(&m_menu);
         connect(m_icon.get(), &QSystemTrayIcon::activated, this, &SystemTrayIcon::activate);
+        connect(m_icon.get(), &QSystemTrayIcon::messageClicked, this, &TrayIcon::balloonClicked);
     }
     return *m_icon;
 }

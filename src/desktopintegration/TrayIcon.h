@@ -39,4 +39,6 @@ signals:
     void exitChosen();
     // A notification area took the icon, possibly long after it was asked to show.
     void docked();
+    // The user clicked the balloon being shown.
+    void balloonClicked();
 };

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "receiver/ReceiverExchange.h"
+#include "receiver/SwitchOffProof.h"
 
 class Prompts;
 class ReceiverPort;
@@ -36,19 +37,41 @@ public:
     // Whether a list goes out now: the port is open, the list's switch is on and the list holds a
     // command.
     bool isDue(CommandList list) const;
-    // Sends the commands of a list as the file says now.
+    // Sends the commands of a list as the file says now. After a list that switches the receiver off,
+    // with proving on, listens until the receiver is proven quiet or still sending (SwitchOffProof),
+    // and tells which: a line on standard error, the tray's hint, and a warning balloon when it still
+    // sends.
     void send(CommandList list);
+    // Whether the switch-off is proven before the end: on for the ordinary ends, off for an end asked
+    // from outside, which waits for nothing.
+    void setProving(bool proving) { m_proving = proving; }
+    bool isProving() const { return m_proving; }
+    // Whether a warning was shown at the end (a command skipped, the receiver still sending), which
+    // the user should have time to read.
+    bool endWarningShown() const { return m_endWarningShown; }
     // Sends [SendAfter] when it is due, then closes the port, when the program is ending at once and
     // nothing can be drawn: no balloon, and the pauses hold the thread without running any event.
     void switchOffWithoutDisplay();
     void disconnect();
 
+    // The most a balloon of the tray shows.
+    static constexpr qsizetype BalloonLength = 255;
+
 private:
-    // Runs the exchange to its end, sleeping through its pauses.
-    void run();
+    // Runs the exchange to its end, sleeping through its pauses; with listening, the pauses that wait
+    // for no reply are spent reading what the receiver sends.
+    void run(bool listening = false);
+    // Sleeps for the pause in short steps, taking in what comes meanwhile.
+    void listen(int milliseconds);
+    // Takes in what is waiting on the line, a bounded amount; whether anything came.
+    bool takeWaiting();
+    void proveSwitchedOff();
+    void tellRefused(CommandList list);
+    void setState(const QString& state);
     void openFailed(const QString& text) override;
     void answered(const QString& announcement) override;
-    void commandRefused(const QString& text) override;
+    void replyRead(const QByteArray& reply) override;
+    void commandRefused(const RefusedCommand& refused) override;
     void portFailed(const QString& text) override;
     void showBalloon(const QString& text, bool warning);
 
@@ -59,8 +82,17 @@ private:
     Prompts& m_prompts;
     ReceiverExchange m_exchange;
     bool m_withoutDisplay = false;
-    // The commands of the list under way that could not be read, as the user is told of them.
-    QStringList m_refused;
+    bool m_proving = false;
+    CommandList m_sending = CommandList::Before;
+    bool m_endWarningShown = false;
+    // Whether the receiver sent anything unasked since the port opened: one that never did proves
+    // nothing by its silence.
+    bool m_heard = false;
+    // The time slept through since the port opened, the clock of the proof.
+    qint64 m_sleptMs = 0;
+    SwitchOffProof m_proof;
+    // The commands of the list under way that could not be read.
+    QList<RefusedCommand> m_refused;
 };
 
 } // namespace Launcher

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QShowEvent>
+#include <QTimer>
 
 #include "core/UserError.h"
 #include "desktopintegration/ShellOpen.h"
@@ -109,6 +110,7 @@ void TMain::guarded(const std::function<void()>& body)
 
 void TMain::start()
 {
+    m_receiver.setProving(true);
     m_startingUp = true;
     FormCreate();
     m_startingUp = false;
@@ -290,6 +292,12 @@ void TMain::Zakocz1Click()
 
 void TMain::requestEnd()
 {
+    // An end asked from outside (a signal, the session's end) waits for no proof and no balloon.
+    m_receiver.setProving(false);
+    if (m_lingering) {
+        quitOnce();
+        return;
+    }
     // Start-up's pauses run the event loop; its list and its program start finish first.
     if (m_startingUp) {
         m_endAfterStartUp = true;
@@ -325,7 +333,28 @@ void TMain::FormClose()
     // A geometry that cannot be written is shown, and the launcher still ends.
     guarded([this] { SaveWindowGeometry(); });
     m_settings.release();
-    emit quitRequested();
+    endAfterWarnings();
+}
+
+void TMain::endAfterWarnings()
+{
+    // A warning of the end is left on the screen a while, or until the user clicks it: the icon
+    // that shows it goes with the launcher.
+    if (!m_receiver.endWarningShown() || !m_receiver.isProving()) {
+        quitOnce();
+        return;
+    }
+    m_lingering = true;
+    connect(&m_services.tray, &TrayIcon::balloonClicked, this, &TMain::quitOnce);
+    QTimer::singleShot(EndWarningMs, this, &TMain::quitOnce);
+}
+
+void TMain::quitOnce()
+{
+    if (!m_quitRequested) {
+        m_quitRequested = true;
+        emit quitRequested();
+    }
 }
 
 void TMain::SaveWindowGeometry()

@@ -102,6 +102,11 @@ private:
     void decideMode();
     void describeForTrayless();
     void requestClose();
+    // Ends the launcher once a warning of the close sequence has been on the screen for EndWarningMs,
+    // or been clicked; at once when there is none.
+    void endAfterWarnings();
+    void quitOnce();
+    static constexpr int EndWarningMs = 5000;
     // Runs a handler's body; an error it raises is shown in the unexpected-error box.
     void guarded(const std::function<void()>& body);
 
@@ -116,6 +121,9 @@ private:
     TraylessWindow m_trayless;
 
     bool m_closing = false;
+    // The close sequence is done and a warning of it is left on the screen for a while.
+    bool m_lingering = false;
+    bool m_quitRequested = false;
     bool m_startingUp = false;
     bool m_endAfterStartUp = false;
 

@@ -59,6 +59,7 @@ TrayOnFirstUse::Tray::Tray(TrayIcon& inner, TrayOnFirstUse& owner)
     connect(&m_inner, &TrayIcon::clicked, this, &TrayIcon::clicked);
     connect(&m_inner, &TrayIcon::exitChosen, this, &TrayIcon::exitChosen);
     connect(&m_inner, &TrayIcon::docked, this, &TrayIcon::docked);
+    connect(&m_inner, &TrayIcon::balloonClicked, this, &TrayIcon::balloonClicked);
 }
 
 void TrayOnFirstUse::Tray::showBalloon(const QString& title, const QString& text, BalloonIcon icon, int seconds)

@@ -225,6 +225,23 @@ QString commandProblemText(CommandList list, int number, const QString& problem)
         QString::number(number), commandListCaption(list), problem);
 }
 
+QString commandsProblemText(CommandList list, const QList<int>& numbers, const QString& firstProblem, qsizetype limit)
+{
+    const QString pattern = u"Polecenia nr %1 z listy poleceń %2 są pomijane; pierwsze z nich: %3."_s;
+    const qsizetype room = limit - (pattern.size() - 6) - commandListCaption(list).size() - firstProblem.size();
+    QString shown;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        const QString next = (i == 0 ? QString() : u", "_s) + QString::number(numbers.at(i));
+        // Room is kept for the mark of what is left out.
+        if (shown.size() + next.size() + (i + 1 < numbers.size() ? 3 : 0) > room) {
+            shown += u", …"_s;
+            break;
+        }
+        shown += next;
+    }
+    return pattern.arg(shown, commandListCaption(list), firstProblem);
+}
+
 QByteArray ubxFrame(quint8 messageClass, quint8 id, const QByteArray& payload)
 {
     Q_ASSERT(payload.size() <= MaxUbxPayload);

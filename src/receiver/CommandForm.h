@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include "core/CommandList.h"
@@ -41,6 +42,9 @@ ReceiverCommand parseCommand(const QByteArray& stored);
 // What the user is told of a command that cannot be read: the list named as the configurator's
 // window names it, the command's number counted from 1, and the problem.
 QString commandProblemText(CommandList list, int number, const QString& problem);
+// The same of several commands of a list, in at most `limit` characters: their numbers (as many as
+// fit) and the first one's problem.
+QString commandsProblemText(CommandList list, const QList<int>& numbers, const QString& firstProblem, qsizetype limit);
 
 // B5 62, class, id, the payload's length little-endian, the payload and the 8-bit Fletcher checksum
 // over class to payload. The payload holds at most MaxUbxPayload bytes.

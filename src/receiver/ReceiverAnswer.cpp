@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "receiver/NmeaSentence.h"
+#include "receiver/ReceiverStream.h"
 #include "receiver/UbxMessages.h"
 
 using namespace Qt::StringLiterals;
@@ -176,4 +177,33 @@ QString mediaTekFlagText(ReceiverAnswer::MediaTekFlag flag)
         return u"wykonane"_s;
     }
     return {};
+}
+
+void AnswerPairing::commandSent(const QByteArray& stored, const QByteArray& written)
+{
+    if (written.isEmpty()) {
+        return;
+    }
+    m_last = Sent {stored, written};
+}
+
+std::optional<QByteArray> AnswerPairing::pair(const ReceiverAnswer& answer)
+{
+    if (!m_last || !answer.answers(m_last->written)) {
+        return std::nullopt;
+    }
+    const QByteArray stored = m_last->stored;
+    m_last.reset();
+    return stored;
+}
+
+bool acknowledges(const QByteArray& reply, const QByteArray& written)
+{
+    ReceiverStream stream;
+    QList<ReceiverPacket> packets = stream.feed(reply);
+    packets += stream.flush();
+    return std::any_of(packets.cbegin(), packets.cend(), [&written](const ReceiverPacket& packet) {
+        const ReceiverAnswer answer = decodeAnswer(packet);
+        return answer.accepted() && answer.answers(written);
+    });
 }

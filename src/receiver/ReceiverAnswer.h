@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
 #include <QString>
 
@@ -60,3 +62,28 @@ bool isAtCommand(const QByteArray& command);
 // MediaTek's flag in words: "nieprawidłowe polecenie", "nieobsługiwane", "poprawne, ale nie
 // wykonane", "wykonane".
 QString mediaTekFlagText(ReceiverAnswer::MediaTekFlag flag);
+
+// Pairs the receiver's answers with the command just sent: an answer goes with that command only, and
+// once, so a late answer to an earlier command is credited to no later one.
+class AnswerPairing final
+{
+public:
+    // A command went out: as stored, and the bytes written for it (none for a pause, which waits for
+    // no answer and leaves the command before it unanswered).
+    void commandSent(const QByteArray& stored, const QByteArray& written);
+    // The command the answer answers, as stored, taken off so that no second answer is paired with it;
+    // nothing when it answers none.
+    std::optional<QByteArray> pair(const ReceiverAnswer& answer);
+
+private:
+    struct Sent
+    {
+        QByteArray stored;
+        QByteArray written;
+    };
+    std::optional<Sent> m_last;
+};
+
+// Whether a reply read after a command holds an acknowledgement that the receiver took that command:
+// UBX ACK-ACK for the message written, "$PMTK001,<command>,3" for the sentence written.
+bool acknowledges(const QByteArray& reply, const QByteArray& written);

@@ -1,6 +1,7 @@
 #include "receiver/ReceiverExchange.h"
 
 #include "receiver/CommandForm.h"
+#include "receiver/ReceiverAnswer.h"
 #include "receiver/ReceiverPort.h"
 
 using namespace Qt::StringLiterals;
@@ -75,6 +76,11 @@ bool ReceiverExchange::isDone() const
 bool ReceiverExchange::isOpen() const
 {
     return m_port.isOpen();
+}
+
+bool ReceiverExchange::lineLost() const
+{
+    return m_port.lineLost();
 }
 
 void ReceiverExchange::abandon()
@@ -170,7 +176,7 @@ void ReceiverExchange::begin(const Job& job)
         const QByteArray& command = job.commands.constFirst();
         const ReceiverCommand form = parseCommand(command);
         if (form.kind == ReceiverCommand::Kind::Invalid) {
-            m_observer.commandRefused(u"Polecenie jest pomijane: %1."_s.arg(form.problem));
+            m_observer.commandRefused({0, form.problem, u"Polecenie jest pomijane: %1."_s.arg(form.problem)});
             return;
         }
         try {
@@ -237,6 +243,7 @@ std::optional<int> ReceiverExchange::sendCommand()
         return std::nullopt;
     }
     m_written = true;
+    m_lastWritten = *bytes;
     m_observer.commandSent(command, *bytes);
     m_stage = Stage::Reply;
     return PauseAfterCommandMs;
@@ -254,7 +261,7 @@ std::optional<int> ReceiverExchange::readReply()
     m_observer.replyRead(reply);
     ++m_index;
     m_stage = Stage::Command;
-    if (!isAnswered(reply)) {
+    if (!isAnswered(reply) && !acknowledges(reply, m_lastWritten)) {
         return std::nullopt;
     }
     m_observer.answered(answeredText(m_job.list));
@@ -279,7 +286,7 @@ ReceiverExchange::wireBytes(const QByteArray& command, const ReceiverCommand& fo
         break;
     }
     // Nothing of it goes out; the stored text stays as written.
-    m_observer.commandRefused(commandProblemText(m_job.list, number, form.problem));
+    m_observer.commandRefused({number, form.problem, commandProblemText(m_job.list, number, form.problem)});
     return std::nullopt;
 }
 

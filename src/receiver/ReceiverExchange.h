@@ -22,6 +22,15 @@ struct ExchangeLine
     QByteArray terminator;
 };
 
+// A stored command that cannot be read, skipped: its number in its list counted from 1 (0 for one
+// typed by hand), what is wrong with it in a few words, and the sentence the user is told.
+struct RefusedCommand
+{
+    int number = 0;
+    QString problem;
+    QString text;
+};
+
 // What the exchange tells of itself as it goes; each program shows what it needs.
 class ExchangeObserver
 {
@@ -40,8 +49,8 @@ public:
     virtual void replyRead(const QByteArray& reply) { Q_UNUSED(reply) }
     // The receiver answered a command of a list: the announcement of it.
     virtual void answered(const QString& announcement) = 0;
-    // A stored command that cannot be read was skipped: the list, its number and what is wrong.
-    virtual void commandRefused(const QString& text) = 0;
+    // A stored command that cannot be read was skipped.
+    virtual void commandRefused(const RefusedCommand& refused) = 0;
     // The port failed mid-exchange (the adapter pulled out): the warning. The port is closed by now
     // and what was still to be sent is dropped.
     virtual void portFailed(const QString& text) = 0;
@@ -92,10 +101,15 @@ public:
     // Runs every step of what was queued, handing each pause to wait(), which keeps it.
     void runToEnd(const std::function<void(int)>& wait);
     bool isDone() const;
+    // Whether the next step reads the reply to the command just written: the pause before it is no
+    // time to read the line.
+    bool replyDue() const { return m_stage == Stage::Reply; }
     // Drops what is queued or under way, leaving the port as it is.
     void abandon();
     void close();
     bool isOpen() const;
+    // Whether the open line has hung up since it was opened (ReceiverPort::lineLost).
+    bool lineLost() const;
     const ExchangeLine& line() const { return m_line; }
 
 private:
@@ -132,10 +146,13 @@ private:
     bool m_reopened = false;
     // Something of this list has been written.
     bool m_written = false;
+    // What went out for the command whose reply is read next.
+    QByteArray m_lastWritten;
 };
 
 // Appended to every command: "\r", "\n", "\r\n" or nothing.
 QByteArray commandTerminator(bool carriageReturn, bool lineFeed);
 
-// Whether the receiver answered: "OK" anywhere in the reply, in capitals.
+// Whether the receiver answered: "OK" anywhere in the reply, in capitals. An acknowledgement of the
+// command just written counts as well (acknowledges()).
 bool isAnswered(const QByteArray& reply);

@@ -77,46 +77,54 @@ void TestReceiverWatch::provesWhatAListDid()
 
 void TestReceiverWatch::pairsEachAnswerWithItsCommand_data()
 {
-    QTest::addColumn<QByteArrayList>("sent");
-    QTest::addColumn<QByteArray>("received");
+    // What went out ("> command") and what came ("< bytes"), in order.
+    QTest::addColumn<QByteArrayList>("events");
     QTest::addColumn<QStringList>("answers");
 
-    QTest::newRow("AT, in the order sent")
-        << QByteArrayList {"AT+A", "AT+B"} << "OK\r\n+CME ERROR: 3\r\n"_ba
+    QTest::newRow("AT, each after its command")
+        << QByteArrayList {"> AT+A", "< OK\r\n", "> AT+B", "< +CME ERROR: 3\r\n"}
         << QStringList {u"OK (odpowiedź na „AT+A”)"_s, u"+CME ERROR: 3 (odpowiedź na „AT+B”)"_s};
     QTest::newRow("PMTK, by the command's number")
-        << QByteArrayList {"$PMTK000*32", "$PMTK161,0*28"} << "$PMTK001,161,3*36\r\n$PMTK001,0,3*30\r\n"_ba
-        << QStringList {u"PMTK161: wykonane (odpowiedź na „$PMTK161,0*28”)"_s,
-                        u"PMTK000: wykonane (odpowiedź na „$PMTK000*32”)"_s};
+        << QByteArrayList {"> $PMTK000*32", "< $PMTK001,161,3*36\r\n", "> $PMTK161,0*28", "< $PMTK001,161,3*36\r\n"}
+        << QStringList {u"PMTK161: wykonane"_s, u"PMTK161: wykonane (odpowiedź na „$PMTK161,0*28”)"_s};
     QTest::newRow("UBX, by class and id")
-        << QByteArrayList {"!UBX CFG-MSG F0 00 01", "!UBX CFG-RST 00 00 08 00"}
-        << "\xB5\x62\x05\x00\x02\x00\x06\x01\x0E\x33"_ba
+        << QByteArrayList {"> !UBX CFG-MSG F0 00 01", "< \xB5\x62\x05\x00\x02\x00\x06\x01\x0E\x33"_ba}
         << QStringList {u"UBX CFG-MSG: odrzucone (odpowiedź na „!UBX CFG-MSG F0 00 01”)"_s};
     QTest::newRow("an answer to nothing sent")
-        << QByteArrayList {"!UBX CFG-RST 00 00 08 00", "!WAIT 100"} << "\xB5\x62\x05\x01\x02\x00\x06\x01\x0F\x38"_ba
+        << QByteArrayList {"> !UBX CFG-RST 00 00 08 00", "> !WAIT 100", "< \xB5\x62\x05\x01\x02\x00\x06\x01\x0F\x38"_ba}
         << QStringList {u"UBX CFG-MSG: przyjęte"_s};
     QTest::newRow("each command answered once")
-        << QByteArrayList {"AT+A"} << "OK\r\nOK\r\n"_ba << QStringList {u"OK (odpowiedź na „AT+A”)"_s, u"OK"_s};
+        << QByteArrayList {"> AT+A", "< OK\r\nOK\r\n"} << QStringList {u"OK (odpowiedź na „AT+A”)"_s, u"OK"_s};
+    // A late acknowledgement of the command before is credited to no later one.
+    QTest::newRow("a late answer to an earlier command")
+        << QByteArrayList {"> !UBX CFG-RST 00 00 08 00",
+                           "> !UBX CFG-RST 00 00 09 00",
+                           "< \xB5\x62\x05\x01\x02\x00\x06\x04\x12\x3B"_ba,
+                           "< \xB5\x62\x05\x01\x02\x00\x06\x04\x12\x3B"_ba}
+        << QStringList {u"UBX CFG-RST: przyjęte (odpowiedź na „!UBX CFG-RST 00 00 09 00”)"_s,
+                        u"UBX CFG-RST: przyjęte"_s};
 }
 
 void TestReceiverWatch::pairsEachAnswerWithItsCommand()
 {
-    QFETCH(QByteArrayList, sent);
-    QFETCH(QByteArray, received);
+    QFETCH(QByteArrayList, events);
     QFETCH(QStringList, answers);
 
     ReceiverWatch watch;
     watch.opened(0);
-    for (const QByteArray& command : std::as_const(sent)) {
-        // The bytes the exchange writes for it, a line with CR LF.
-        const ReceiverCommand form = parseCommand(command);
-        const QByteArray written = form.kind == ReceiverCommand::Kind::Text ? command + "\r\n" : form.bytes;
-        watch.commandSent(command, written);
-    }
     QStringList told;
-    for (const ReceiverWatch::Entry& entry : watch.take(received, 100)) {
-        if (entry.kind == ReceiverWatch::Entry::Kind::Answer) {
-            told.append(entry.text);
+    for (const QByteArray& event : std::as_const(events)) {
+        const QByteArray content = event.mid(2);
+        if (event.startsWith('>')) {
+            // The bytes the exchange writes for it, a line with CR LF.
+            const ReceiverCommand form = parseCommand(content);
+            watch.commandSent(content, form.kind == ReceiverCommand::Kind::Text ? content + "\r\n" : form.bytes);
+            continue;
+        }
+        for (const ReceiverWatch::Entry& entry : watch.take(content, 100)) {
+            if (entry.kind == ReceiverWatch::Entry::Kind::Answer) {
+                told.append(entry.text);
+            }
         }
     }
     QCOMPARE(told, answers);

@@ -48,6 +48,8 @@ private slots:
     void sendAfterOnlyWithAnOpenPort_data();
     void sendAfterOnlyWithAnOpenPort();
     void closeOrder();
+    void endWarningStaysAWhile_data();
+    void endWarningStaysAWhile();
     void endAskedDuringStartUp();
     void questionAnsweredAfterThePollClosed();
     void geometryTrayOnlyAtANewResolution();
@@ -223,6 +225,46 @@ void TestLauncherClose::closeOrder()
     QCOMPARE(h.port.closes, 1);
     QCOMPARE(h.settings(), settings + SettingsText().window(h.screen, Untouched).bytes());
     QVERIFY(h.prompts.shown.isEmpty());
+    QCOMPARE(h.ended(), 1);
+}
+
+void TestLauncherClose::endWarningStaysAWhile_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("clicked") << u"click"_s;
+    QTest::newRow("left alone") << u"time"_s;
+    // A signal, or the session's end, waits for no balloon.
+    QTest::newRow("signal meanwhile") << u"signal"_s;
+}
+
+void TestLauncherClose::endWarningStaysAWhile()
+{
+    QFETCH(QString, end);
+    LauncherHarness h;
+    h.writeSettings(SettingsText().section("Settings").set("SendAfter", 1).commands("SendAfter", {"OFF"}));
+    Launcher::TMain& main = h.start();
+    h.port.opened = true;
+    // A receiver that sends on whatever it is told.
+    h.port.reply = "$GPGSA,A,1,,,,,,,,,,,,,,,*1E\r\n";
+    main.Zakocz1Click();
+
+    QCOMPARE(h.port.written, QList<QByteArray>({"OFF"}));
+    QVERIFY(!h.port.isOpen());
+    QCOMPARE(h.tray.balloons.size(), 1);
+    QCOMPARE(h.tray.balloons.first().icon, TrayIcon::BalloonIcon::Warning);
+    QVERIFY(h.tray.balloons.first().text.contains(u"nadal nadaje"_s));
+    QVERIFY(h.tray.balloons.first().text.contains(u"„Sprawdź odbiornik…”"_s));
+    QCOMPARE(h.ended(), 0);
+    if (end == u"click"_s) {
+        emit h.tray.balloonClicked();
+        QCOMPARE(h.ended(), 1);
+    } else if (end == u"signal"_s) {
+        h.main->requestEnd();
+        QCOMPARE(h.ended(), 1);
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(h.ended(), 1, 8000);
+    }
+    emit h.tray.balloonClicked();
     QCOMPARE(h.ended(), 1);
 }
 

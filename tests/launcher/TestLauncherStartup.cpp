@@ -219,7 +219,8 @@ void TestLauncherStartup::chooserIconBeforeAnythingShown()
     QCOMPARE(h.tray.balloons.size(), portOpens ? 1 : 0);
     QStringList calls({u"setIcon"_s, u"setIconVisible"_s, u"setHint"_s});
     if (portOpens) {
-        calls.append(u"showBalloon"_s);
+        // The balloon of the answer, and the receiver's state in the icon's hint.
+        calls.append({u"showBalloon"_s, u"setHint"_s});
     }
     calls.append(u"showMainWindow"_s);
     QCOMPARE(h.tray.calls, calls);

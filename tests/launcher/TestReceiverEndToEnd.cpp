@@ -9,6 +9,7 @@
 #include "support/LauncherFolder.h"
 #include "support/LauncherRun.h"
 #include "support/PtyReceiver.h"
+#include "support/StandInReceiver.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,8 @@ private slots:
     void switchesOffAReceiverPluggedInAgain_data();
     void switchesOffAReceiverPluggedInAgain();
     void waitsForAReceiverThatAppearsAfterStart();
+    void tellsWhetherTheReceiverWentQuiet_data();
+    void tellsWhetherTheReceiverWentQuiet();
 };
 
 namespace {
@@ -154,4 +157,76 @@ void TestReceiverEndToEnd::waitsForAReceiverThatAppearsAfterStart()
 }
 
 QTEST_GUILESS_MAIN(TestReceiverEndToEnd)
+void TestReceiverEndToEnd::tellsWhetherTheReceiverWentQuiet_data()
+{
+    QTest::addColumn<StandIn>("standIn");
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArrayList>("after");
+    // What the launcher's standard error tells of the end: a word it holds, or nothing of either.
+    QTest::addColumn<QString>("verdict");
+
+    // Standby, acknowledged with PMTK001 (NMEA Manual based on MediaTek chipset, 2.11).
+    QTest::newRow("MediaTek, standby") << StandIn::MediaTek << QByteArrayList {"$PMTK000*32"}
+                                       << QByteArrayList {"$PMTK161,0*28"} << u"ucichł"_s;
+    // A command it does not know: it sends on.
+    QTest::newRow("MediaTek, ignored") << StandIn::MediaTek << QByteArrayList {"$PMTK000*32"}
+                                       << QByteArrayList {"$PMTK000*32"} << u"nadal nadaje"_s;
+    // The controlled GNSS stop (u-blox ZED-F9P Interface Description R04, 5.9.21).
+    QTest::newRow("u-blox, GNSS stop") << StandIn::UbloxBinary << QByteArrayList {"!UBX CFG-RST 00 00 09 00"}
+                                       << QByteArrayList {"!UBX CFG-RST 00 00 08 00"} << u"ucichł"_s;
+    // A modem's AT port sends nothing unasked but its answers: its silence proves nothing.
+    QTest::newRow("modem, nothing unasked")
+        << StandIn::Modem << QByteArrayList {"AT+QGPS=1"} << QByteArrayList {"AT+QGPSEND"} << QString();
+}
+
+void TestReceiverEndToEnd::tellsWhetherTheReceiverWentQuiet()
+{
+    QFETCH(StandIn, standIn);
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArrayList, after);
+    QFETCH(QString, verdict);
+
+    LauncherFolder folder;
+    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(folder.writeScript(u"mapa"_s, "sleep 1\n"));
+    PtyReceiver receiver;
+    QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
+    playStandIn(receiver, standIn);
+    receiver.start();
+    folder.writeSettings(SettingsText()
+                             .section("Settings")
+                             .set("StartApplication", 1)
+                             .set("RS232Connect", 1)
+                             .set("RS232Port", receiver.slavePath().toLocal8Bit())
+                             .set("RS232BaudRate", 9600)
+                             .set("CR", 1)
+                             .set("LF", 1)
+                             .set("SendBefore", 1)
+                             .set("SendAfter", 1)
+                             .set("Interval", 1)
+                             .programs({{"Mapa", folder.path(u"mapa"_s).toLocal8Bit(), {}}})
+                             .commands("SendBefore", before)
+                             .commands("SendAfter", after));
+
+    QProcess process;
+    process.setStandardErrorFile(folder.path(u"stderr"_s));
+    folder.start(process, u"Trovenix"_s);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(endsWithStatus0(process, 90000));
+    QFile stderrFile(folder.path(u"stderr"_s));
+    QVERIFY(stderrFile.open(QIODevice::ReadOnly));
+    const QString told = QString::fromUtf8(stderrFile.readAll());
+    receiver.stop();
+
+    QVERIFY2(receiver.commands().size() >= before.size() + after.size(), receiver.received().constData());
+    const QStringList lines = told.split(u'\n').filter(u"odbiornik GPS"_s, Qt::CaseInsensitive);
+    if (verdict.isEmpty()) {
+        QVERIFY2(!told.contains(u"ucichł"_s) && !told.contains(u"nadal nadaje"_s), qPrintable(told));
+    } else {
+        // One line, with the verdict.
+        QVERIFY2(lines.filter(verdict).size() == 1, qPrintable(told));
+        QVERIFY2(!told.contains(verdict == u"ucichł"_s ? u"nadal nadaje"_s : u"ucichł"_s), qPrintable(told));
+    }
+}
+
 #include "TestReceiverEndToEnd.moc"

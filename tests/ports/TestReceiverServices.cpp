@@ -243,7 +243,7 @@ void TestReceiverServices::exchangeGoesThroughGpsd()
     {
         void openFailed(const QString& text) override { problems.append(text); }
         void answered(const QString&) override { }
-        void commandRefused(const QString& text) override { problems.append(text); }
+        void commandRefused(const RefusedCommand& refused) override { problems.append(refused.text); }
         void portFailed(const QString& text) override { problems.append(text); }
         QStringList problems;
     } observer;

@@ -31,7 +31,7 @@ struct ScriptedPort final : ExchangeObserver
     void openFailed(const QString& text) override { trace.append(u"openFailed "_s + text); }
     void answered(const QString& announcement) override { trace.append(u"answered "_s + announcement); }
     void portFailed(const QString& text) override { trace.append(u"portFailed "_s + text); }
-    void commandRefused(const QString& text) override { trace.append(u"refused "_s + text); }
+    void commandRefused(const RefusedCommand& refused) override { trace.append(u"refused "_s + refused.text); }
 
     FakeReceiverPort port;
     QStringList trace;
@@ -148,6 +148,39 @@ void TestExchangeSteps::steps_data()
                            u"pause 100"_s,
                            u"read 255"_s,
                            u"write $PX%0D"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s};
+    // UBX ACK-ACK names the class and id it answers; PMTK001 the command's number and flag 3 for
+    // "action succeeded".
+    const QByteArray ackRst = QByteArray::fromHex("b562050102000604123b");
+    const QByteArray ackMsg = QByteArray::fromHex("b5620501020006010f38");
+    QTest::newRow("switching on: an acknowledgement of the command counts as OK")
+        << 1 << false << false << CommandList::Before << QByteArrayList {"!UBX CFG-RST 00 00 09 00", "$PMTK161,0*28"}
+        << QByteArrayList {ackRst, "$PMTK001,161,3*36\r\n"} << QList<int>()
+        << openedAtOnce
+            + QStringList {u"write %B5b%06%04%04%00%00%00%09%00%17v"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s,
+                           On,
+                           u"write $PMTK161,0*28%0D"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s,
+                           On};
+    QTest::newRow(
+        "switching off: an acknowledgement asks for the long pause; one of another command or a refusal does not")
+        << 1 << false << false << CommandList::After
+        << QByteArrayList {"!UBX CFG-RST 00 00 08 00", "!UBX CFG-RST 00 00 08 00", "$PMTK161,0*28"}
+        << QByteArrayList {ackRst, ackMsg, "$PMTK001,161,2*37\r\n"} << QList<int>()
+        << openedAtOnce
+            + QStringList {u"write %B5b%06%04%04%00%00%00%08%00%16t"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s,
+                           Off,
+                           u"pause 5000"_s,
+                           u"write %B5b%06%04%04%00%00%00%08%00%16t"_s,
+                           u"pause 100"_s,
+                           u"read 255"_s,
+                           u"write $PMTK161,0*28%0D"_s,
                            u"pause 100"_s,
                            u"read 255"_s};
     QTest::newRow("a form that cannot be read is skipped and the rest goes out")
