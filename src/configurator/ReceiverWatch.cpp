@@ -52,7 +52,8 @@ void ReceiverWatch::opened(qint64 nowMs)
 void ReceiverWatch::commandSent(const QByteArray& command)
 {
     m_recognition.commandSent(command);
-    const ReceiverCommand form = parseCommand(command);
+    // Only a command that could be read goes out; one typed by hand may be of any length.
+    const ReceiverCommand form = parseTypedCommand(command);
     QByteArray wire;
     if (form.kind == ReceiverCommand::Kind::Text) {
         wire = command;
