@@ -20,6 +20,13 @@ if(NOT WIN32)
                       PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix)
     target_compile_definitions(TestReceiverServices PRIVATE TROVENIX_TEST_SUPPORT="${CMAKE_CURRENT_SOURCE_DIR}/support")
     set_tests_properties(TestReceiverServices PROPERTIES RESOURCE_LOCK gpsd-port)
+    # Floods on gpsd's port, in a network of the test's own where it can make one (bench/run measures
+    # what they cost).
+    add_executable(trovenix_gpsd_flood support/gpsd-flood/GpsdFlood.cpp)
+    target_link_libraries(trovenix_gpsd_flood PRIVATE trovenix_options)
+    trovenix_add_test(TestGpsdFloods SOURCES receiver/TestGpsdFloods.cpp LIBS trovenix_receiver Qt6::Network
+                      PROGRAMS TROVENIX_LAUNCHER_PATH=Trovenix GPSD_FLOOD_PATH=trovenix_gpsd_flood)
+    set_tests_properties(TestGpsdFloods PROPERTIES RESOURCE_LOCK gpsd-port)
 endif()
 # The exchange's steps as both programs run them, against a scripted port.
 trovenix_add_test(TestExchangeSteps SOURCES receiver/TestExchangeSteps.cpp LIBS trovenix_receiver)
