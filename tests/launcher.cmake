@@ -26,6 +26,8 @@ trovenix_add_test(TestTranslations SOURCES platform/TestTranslations.cpp LIBS tr
                   ENVIRONMENT LANG=pl_PL.UTF-8 LC_ALL= LC_MESSAGES=)
 # The started program held by a handle, and the launcher's own file however it is spelled.
 trovenix_add_test(TestStartedProcess SOURCES platform/TestStartedProcess.cpp LIBS trovenix_platform)
+# A session or system bus that does not answer is taken for none rather than waited for.
+trovenix_add_test(TestSessionBus SOURCES platform/TestSessionBus.cpp LIBS trovenix_platform)
 trovenix_add_test(TestPaintingSleeper SOURCES platform/TestPaintingSleeper.cpp LIBS trovenix_widgets)
 # What keeps the watch on the started program, and the launcher's window without a notification area.
 trovenix_add_test(TestProgramWatch SOURCES launcher/TestProgramWatch.cpp LIBS trovenix_launcher)
