@@ -167,12 +167,13 @@ def main():
                 first_byte, peak, sent_after = run_launcher(launcher, flood, mode)
                 first_ms = "-" if first_byte is None else f"{first_byte * 1000:.0f}"
                 report.write(f"launcher {mode} {first_ms} {peak or '-'} {'yes' if sent_after else 'no'}\n")
-                peak, asked = run_configurator(configurator, flood, mode)
+                configurator_peak, asked = run_configurator(configurator, flood, mode)
                 # Without a serial port to list, the configurator asks nobody.
-                report.write(f"configurator {mode} {peak or '-'} {'yes' if asked or mode == 'none' else 'no'}\n")
+                report.write(f"configurator {mode} {configurator_peak or '-'} "
+                             f"{'yes' if asked or mode == 'none' else 'no'}\n")
                 report.flush()
-                print(f"bench: gpsd {mode} round {round_number + 1}: first byte {first_ms} ms, "
-                      f"peak {peak} KiB", file=sys.stderr)
+                print(f"bench: gpsd {mode} round {round_number + 1}: first byte {first_ms} ms, launcher's peak "
+                      f"{peak} KiB, configurator's {configurator_peak} KiB", file=sys.stderr)
 
 
 if __name__ == "__main__":

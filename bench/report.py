@@ -99,7 +99,7 @@ if (results / "startup.txt").exists():
         for figure, value in zip(("mapped", "painted"), parts[2:]):
             if int(value) > 0:
                 startup.setdefault((parts[1], figure), {})[parts[0]] = int(value)
-for ours, peer, figure, what, peer_label, limit in (
+for ours, peer, figure, what, peer_label, limit in () if not (results / "startup.txt").exists() else (
     ("chooser", "bare", "mapped", "start-up to the chooser mapped (Xvfb)", "bare Qt window mapped", 1.1),
     ("chooser", "bare", "painted", "start-up to the chooser painted (Xvfb)", "bare Qt window painted", 1.2),
     ("chooser", "bare-text", "painted", "start-up to the chooser painted (Xvfb)", "bare Qt window with a line of text painted",
