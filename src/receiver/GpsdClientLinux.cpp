@@ -98,7 +98,12 @@ bool GpsdClient::connected() const
 void GpsdClient::abort()
 {
     m_partial.clear();
-    m_notifier.reset();
+    // take() may end the connection from inside the notifier's own signal, so the notifier goes
+    // once that has returned.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier.release()->deleteLater();
+    }
     if (m_socket >= 0) {
         ::close(m_socket);
         m_socket = -1;
@@ -200,11 +205,8 @@ void GpsdClient::takeAsItComes()
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+        // A connection gpsd closed, or one dropped for a line too long, ends its notifier there.
         take();
-        // A connection gpsd closed stays readable: the notice is not taken up again.
-        if (!connected()) {
-            m_notifier.reset();
-        }
     });
 }
 
