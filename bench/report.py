@@ -99,7 +99,7 @@ if (results / "startup.txt").exists():
         for figure, value in zip(("mapped", "painted"), parts[2:]):
             if int(value) > 0:
                 startup.setdefault((parts[1], figure), {})[parts[0]] = int(value)
-for ours, peer, figure, what, peer_label, limit in (
+for ours, peer, figure, what, peer_label, limit in () if not (results / "startup.txt").exists() else (
     ("chooser", "bare", "mapped", "start-up to the chooser mapped (Xvfb)", "bare Qt window mapped", 1.1),
     ("chooser", "bare", "painted", "start-up to the chooser painted (Xvfb)", "bare Qt window painted", 1.2),
     ("chooser", "bare-text", "painted", "start-up to the chooser painted (Xvfb)", "bare Qt window with a line of text painted",
@@ -145,6 +145,50 @@ if (results / "settings.json").exists():
         how = "in one SettingsBatch" if ours_name.endswith("_batch") else "key by key, as the configurator does"
         row(f"configurator {ours_name.split('_')[0]} {how}, full file ({size} bytes)", ms(ours), peer_label, ms(theirs),
             f"{ours / theirs:.0f}×", f"≤ {limit // 1000} ms", ours <= limit)
+
+# gpsd-floods.txt: "launcher case first-byte-ms peak-kib sent-after" and "configurator case peak-kib asked".
+floods = results / "gpsd-floods.txt"
+if floods.exists():
+    launcher = {}
+    configurator = {}
+    for line in floods.read_text().split("\n"):
+        parts = line.split()
+        if len(parts) == 5 and parts[0] == "launcher":
+            launcher.setdefault(parts[1], []).append(parts[2:])
+        elif len(parts) == 4 and parts[0] == "configurator":
+            configurator.setdefault(parts[1], []).append(parts[2:])
+
+    def median_of(values):
+        numbers = [float(v) for v in values if v != "-"]
+        return statistics.median(numbers) if numbers else None
+
+    names = {"line": "one endless line", "json": "one endless JSON object", "devices": "DEVICES with 100 000 devices",
+             "replies": "replies without end"}
+    base_peak = median_of(r[1] for r in launcher.get("none", []))
+    for case, name in names.items():
+        runs = launcher.get(case, [])
+        if not runs or base_peak is None:
+            continue
+        peak = median_of(r[1] for r in runs)
+        first = [float(r[0]) for r in runs if r[0] != "-"]
+        worst = max(first) if len(first) == len(runs) else None
+        after = sum(r[2] == "yes" for r in runs)
+        what = f"launcher, gpsd's port floods ({name})"
+        row(what + ": peak RSS", f"{peak / 1024:.1f} MiB", "the launcher without gpsd", f"{base_peak / 1024:.1f} MiB",
+            f"{peak / base_peak:.2f}×", "≤ 1.5×", peak / base_peak <= 1.5)
+        row(what + ": first byte on the line (slowest run)", "none in a run" if worst is None else ms(worst * 1000),
+            "the start", "—", "", "≤ 1.5 s", worst is not None and worst <= 1500)
+        row(what + ": \"SendAfter\" sent", f"{after} of {len(runs)} runs", "", "", "", "every run", after == len(runs))
+    base_peak = median_of(r[0] for r in configurator.get("none", []))
+    for case, name in names.items():
+        runs = configurator.get(case, [])
+        if not runs or base_peak is None:
+            continue
+        peak = median_of(r[0] for r in runs)
+        asked = all(r[1] == "yes" for r in runs)
+        row(f"configurator, gpsd's port floods ({name}): peak RSS" + ("" if asked else ", port not asked: no serial port listed"),
+            f"{peak / 1024:.1f} MiB", "the configurator without gpsd", f"{base_peak / 1024:.1f} MiB",
+            f"{peak / base_peak:.2f}×", "≤ 1.5×", peak / base_peak <= 1.5 if asked else None)
 
 print(f"Medians of {repetitions} repetitions ({startup_rounds} rounds for start-up), measured together in one run.\n"
       "Scans: CPU time (user + system, a poll's own and that of the program it starts); the rest: wall-clock\n"

@@ -54,7 +54,8 @@ CommandListEditor::CommandListEditor(const Controls& controls,
 {
     ReportList* rows = m_controls.commands;
     rows->setColumns({u"Polecenie"_s}, false);
-    keepFirstLineOnly(m_controls.text);
+    // No more than a read of the file gives back whole.
+    keepFirstLineOnly(m_controls.text, MaxCommandLength);
     m_controls.add->setToolTip(u"Dodaj polecenie"_s);
     m_controls.edit->setToolTip(u"Zmień zaznaczone polecenie"_s);
     m_controls.remove->setToolTip(u"Usuń zaznaczone polecenie"_s);
@@ -170,9 +171,26 @@ void CommandListEditor::CommandsClick()
     }
 }
 
+void CommandListEditor::setStoredCommands(const QList<SettingsFile::StoredEntry>& commands)
+{
+    ReportList* list = m_controls.commands;
+    list->setRowCount(0);
+    for (const SettingsFile::StoredEntry& command : commands) {
+        // Shown as a read gives it: a longer command is marked as one that is not sent.
+        const int row = list->appendRow({textFromBytes(command.read())});
+        list->setStoredEntry(row, 0, command);
+        markRow(row);
+    }
+}
+
 void CommandListEditor::setCommands(const QByteArrayList& commands)
 {
     m_controls.commands->setRowCount(0);
+    appendCommands(commands);
+}
+
+void CommandListEditor::appendCommands(const QByteArrayList& commands)
+{
     for (const QByteArray& command : commands) {
         markRow(m_controls.commands->appendRow({textFromBytes(command)}));
     }
@@ -182,7 +200,16 @@ QByteArrayList CommandListEditor::commands() const
 {
     QByteArrayList result;
     for (int row = 0; row < m_controls.commands->rowCount(); ++row) {
-        result.append(bytesFromText(m_controls.commands->text(row)));
+        result.append(m_controls.commands->value(row));
+    }
+    return result;
+}
+
+QByteArrayList CommandListEditor::commandsToWrite() const
+{
+    QByteArrayList result;
+    for (int row = 0; row < m_controls.commands->rowCount(); ++row) {
+        result.append(m_controls.commands->bytesToWrite(row));
     }
     return result;
 }
@@ -234,7 +261,7 @@ void CommandListEditor::fixChecksum()
 void CommandListEditor::markRow(int row)
 {
     QTableWidgetItem* item = m_controls.commands->item(row, 0);
-    const QByteArray command = bytesFromText(item->text());
+    const QByteArray command = m_controls.commands->value(row);
     const ReceiverCommand form = parseCommand(command);
     QString note;
     QStyle::StandardPixmap sign = QStyle::SP_MessageBoxWarning;
@@ -252,8 +279,7 @@ void CommandListEditor::markRow(int row)
 void CommandListEditor::showContextMenu(const QPoint& position)
 {
     const int row = m_controls.commands->selectedRow();
-    const SentenceChecksum sum
-        = row < 0 ? SentenceChecksum() : checkSentence(bytesFromText(m_controls.commands->text(row)));
+    const SentenceChecksum sum = row < 0 ? SentenceChecksum() : checkSentence(m_controls.commands->value(row));
     const bool fixable = sum.state == SentenceChecksum::State::Missing || sum.state == SentenceChecksum::State::Wrong;
     m_fixChecksum->setEnabled(fixable);
     m_fixChecksum->setText(fixable ? u"%1 na *%2"_s.arg(FixChecksumText, QString::fromLatin1(sum.expected))

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "receiver/CommandCatalogue.h"
+#include "settings/SettingsFile.h"
 
 class Prompts;
 class QAction;
@@ -56,8 +57,14 @@ public:
     void CommandsSelectItem(int row);
     void CommandsClick();
 
+    // The list as the file holds it; each command the user leaves as it is keeps its stored bytes.
+    void setStoredCommands(const QList<SettingsFile::StoredEntry>& commands);
     void setCommands(const QByteArrayList& commands);
+    void appendCommands(const QByteArrayList& commands);
+    // Each command as a program reads it from the file once saved.
     QByteArrayList commands() const;
+    // Each command as OK writes it.
+    QByteArrayList commandsToWrite() const;
 
     // For each command that cannot be sent as it stands, in list order, what the user is told of it:
     // the list, the command's number and what is wrong.

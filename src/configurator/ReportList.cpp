@@ -4,9 +4,15 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "settings/TextCodec.h"
+
 namespace Configurator {
 
 namespace {
+
+constexpr int StoredValueRole = Qt::UserRole + 1;
+constexpr int StoredBytesRole = Qt::UserRole + 2;
+constexpr int StoredTextRole = Qt::UserRole + 3;
 
 QList<int> rowsOf(const QItemSelection& selection)
 {
@@ -88,6 +94,37 @@ void ReportList::setText(int row, int column, const QString& text)
     if (QTableWidgetItem* cell = item(row, column)) {
         cell->setText(text);
     }
+}
+
+void ReportList::setStoredEntry(int row, int column, const SettingsFile::StoredEntry& entry)
+{
+    if (QTableWidgetItem* cell = item(row, column)) {
+        cell->setData(StoredValueRole, entry.value);
+        cell->setData(StoredBytesRole, entry.bytes);
+        cell->setData(StoredTextRole, cell->text());
+    }
+}
+
+std::optional<SettingsFile::StoredEntry> ReportList::unchangedEntry(int row, int column) const
+{
+    const QTableWidgetItem* cell = item(row, column);
+    if (!cell || !cell->data(StoredTextRole).isValid() || cell->data(StoredTextRole).toString() != cell->text()) {
+        return std::nullopt;
+    }
+    return SettingsFile::StoredEntry {cell->data(StoredValueRole).toByteArray(),
+                                      cell->data(StoredBytesRole).toByteArray()};
+}
+
+QByteArray ReportList::value(int row, int column) const
+{
+    const std::optional<SettingsFile::StoredEntry> stored = unchangedEntry(row, column);
+    return stored ? stored->value : bytesFromText(text(row, column));
+}
+
+QByteArray ReportList::bytesToWrite(int row, int column) const
+{
+    const std::optional<SettingsFile::StoredEntry> stored = unchangedEntry(row, column);
+    return stored ? stored->bytes : bytesFromText(text(row, column));
 }
 
 int ReportList::selectedRow() const

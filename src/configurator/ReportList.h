@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QByteArray>
 #include <QStringList>
 #include <QTableWidget>
+
+#include "settings/SettingsFile.h"
 
 namespace Configurator {
 
@@ -27,6 +30,14 @@ public:
     int insertRowAt(int row, const QStringList& texts, const QIcon& icon = QIcon());
     QString text(int row, int column = 0) const;
     void setText(int row, int column, const QString& text);
+    // A cell loaded from the settings file keeps the entry it was read from: while its text is the
+    // one shown for the entry, the entry's value is what a program reads and its stored bytes are
+    // what is written back, so that an entry nobody changed keeps every byte (a windows-1250 text
+    // is not re-encoded, a value longer than a read returns is not cut). A text changed is the
+    // user's, encoded as any text typed.
+    void setStoredEntry(int row, int column, const SettingsFile::StoredEntry& entry);
+    QByteArray value(int row, int column = 0) const;
+    QByteArray bytesToWrite(int row, int column = 0) const;
     // The selected row, or -1.
     int selectedRow() const;
     // Removes the row without raising rowSelectionChanged.
@@ -44,6 +55,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // The stored entry of the cell while its text is the one shown for it.
+    std::optional<SettingsFile::StoredEntry> unchangedEntry(int row, int column) const;
     void onSelectionChanged(const QItemSelection& selected, const QItemSelection& deselected);
 
     bool m_quiet = false;

@@ -19,7 +19,9 @@
 #include "configurator/WindowStyle.h"
 #include "ports/SerialPortNames.h"
 #include "receiver/CommandCatalogue.h"
+#include "receiver/CommandForm.h"
 #include "receiver/ReceiverExchange.h"
+#include "settings/IniText.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
 #include "settings/SettingsLists.h"
@@ -43,6 +45,8 @@ namespace Keys = SettingsKeys;
 namespace Lists = SettingsLists;
 
 constexpr int IconSize = 16;
+
+static_assert(MaxCommandLength == IniText::MaxValueLength, "a command is sent as a read of the file gives it");
 
 void setAllEnabled(std::initializer_list<QWidget*> controls, bool enabled)
 {
@@ -184,7 +188,10 @@ void TMain::loadSettings()
         } else if constexpr (std::is_base_of_v<QSpinBox, Control>) {
             control->setValue(stored.read(setting));
         } else {
-            selectStored(control, textFromBytes(stored.text(setting)));
+            // An entry the file holds keeps its bytes unless the user picks another item.
+            const std::optional<SettingsFile::StoredEntry> entry = m_settings.readEntry(setting.section, setting.key);
+            selectStored(control,
+                         entry ? *entry : SettingsFile::StoredEntry {stored.text(setting), stored.text(setting)});
         }
     });
     const QByteArray storedBaudRate = stored.text(Keys::RS232BaudRate);
@@ -195,17 +202,22 @@ void TMain::loadSettings()
                                       ApplicationTitle);
     }
 
-    SendBeforeEditor->setCommands(Lists::readCommandList(m_settings, CommandList::Before));
-    for (const Lists::ApplicationEntry& entry : Lists::readApplicationList(m_settings)) {
-        appendApplication(textFromBytes(entry.name), textFromBytes(entry.path), textFromBytes(entry.parameters));
+    SendBeforeEditor->setStoredCommands(Lists::readStoredCommandList(m_settings, CommandList::Before));
+    for (const Lists::StoredApplication& entry : Lists::readStoredApplicationList(m_settings)) {
+        const int row = appendApplication(
+            textFromBytes(entry.name.read()), textFromBytes(entry.path.read()), textFromBytes(entry.parameters.read()));
+        ui->ApplicationList->setStoredEntry(row, 0, entry.name);
+        ui->ApplicationList->setStoredEntry(row, 1, entry.path);
+        ui->ApplicationList->setStoredEntry(row, 2, entry.parameters);
     }
-    SendAfterEditor->setCommands(Lists::readCommandList(m_settings, CommandList::After));
+    SendAfterEditor->setStoredCommands(Lists::readStoredCommandList(m_settings, CommandList::After));
 
     ConnectClick();
 }
 
-void TMain::selectStored(QComboBox* list, const QString& stored)
+void TMain::selectStored(QComboBox* list, const SettingsFile::StoredEntry& entry)
 {
+    const QString stored = textFromBytes(entry.read());
     // A port stored by name alone ("ttyUSB0") stands for its device; the baud rates compare exactly.
     int index = list == ui->Port ? int(indexOfPort(m_ports, stored))
                                  : list->findText(stored, Qt::MatchExactly | Qt::MatchCaseSensitive);
@@ -217,7 +229,7 @@ void TMain::selectStored(QComboBox* list, const QString& stored)
     }
     if (index >= 0) {
         list->setCurrentIndex(index);
-        m_storedChoices.insert(list, {index, stored});
+        m_storedChoices.insert(list, {index, stored, entry.bytes});
     }
 }
 
@@ -225,10 +237,19 @@ QString TMain::chosenText(const QComboBox* list) const
 {
     // The stored text goes back as it was unless the user chose another item.
     const auto stored = m_storedChoices.constFind(list);
-    if (stored != m_storedChoices.cend() && stored->first == list->currentIndex()) {
-        return stored->second;
+    if (stored != m_storedChoices.cend() && stored->index == list->currentIndex()) {
+        return stored->text;
     }
     return list->currentText();
+}
+
+QByteArray TMain::chosenBytes(const QComboBox* list) const
+{
+    const auto stored = m_storedChoices.constFind(list);
+    if (stored != m_storedChoices.cend() && stored->index == list->currentIndex()) {
+        return stored->bytes;
+    }
+    return bytesFromText(list->currentText());
 }
 
 template<typename Visit> void TMain::visitSettingControls(Visit visit) const
@@ -299,19 +320,18 @@ void TMain::saveSettings()
         } else if constexpr (std::is_base_of_v<QSpinBox, Control>) {
             Keys::write(m_settings, setting, control->value());
         } else {
-            Keys::writeText(m_settings, setting, bytesFromText(chosenText(control)));
+            Keys::writeText(m_settings, setting, chosenBytes(control));
         }
     });
 
-    Lists::rewriteCommandList(m_settings, CommandList::Before, SendBeforeEditor->commands());
+    Lists::rewriteCommandList(m_settings, CommandList::Before, SendBeforeEditor->commandsToWrite());
     QList<Lists::ApplicationEntry> applications;
     const ReportList* list = ui->ApplicationList;
     for (int row = 0; row < list->rowCount(); ++row) {
-        applications.append(
-            {bytesFromText(list->text(row, 0)), bytesFromText(list->text(row, 1)), bytesFromText(list->text(row, 2))});
+        applications.append({list->bytesToWrite(row, 0), list->bytesToWrite(row, 1), list->bytesToWrite(row, 2)});
     }
     Lists::rewriteApplicationList(m_settings, applications);
-    Lists::rewriteCommandList(m_settings, CommandList::After, SendAfterEditor->commands());
+    Lists::rewriteCommandList(m_settings, CommandList::After, SendAfterEditor->commandsToWrite());
     batch.commit();
 }
 
@@ -343,8 +363,7 @@ CheckPlan TMain::checkPlan() const
     CheckPlan plan;
     plan.line.portName = chosenText(ui->Port);
     // The rate as the launcher would read it from the file, once saved: "$12C0" is 4800.
-    plan.line.baudRate
-        = parseSettingsInteger(bytesFromText(chosenText(ui->BaudRate)), Keys::RS232BaudRate.launcherDefault);
+    plan.line.baudRate = parseSettingsInteger(chosenBytes(ui->BaudRate), Keys::RS232BaudRate.launcherDefault);
     plan.line.terminator = commandTerminator(ui->CR->isChecked(), ui->LF->isChecked());
     if (ui->SendBefore->isChecked()) {
         plan.before = SendBeforeEditor->commands();
@@ -371,7 +390,7 @@ void TMain::addCatalogueEntries(const QList<CatalogueEntry>& entries)
             commands.append(entry.command);
         }
         if (commands.size() > stored) {
-            editor->setCommands(commands);
+            editor->appendCommands(commands.mid(stored));
             // A command put into a list is meant to be sent.
             (switchesOff(list) ? ui->SendAfter : ui->SendBefore)->setChecked(true);
         }
@@ -438,10 +457,10 @@ void TMain::SelectApplicationAccepted(const QString& name, const QString& path, 
     list->item(row, 0)->setIcon(m_programIcon.iconFor(path, IconSize));
 }
 
-void TMain::appendApplication(const QString& name, const QString& path, const QString& parameters)
+int TMain::appendApplication(const QString& name, const QString& path, const QString& parameters)
 {
     // The path is not checked: a program that is gone simply shows no icon.
-    ui->ApplicationList->appendRow({name, path, parameters}, m_programIcon.iconFor(path, IconSize));
+    return ui->ApplicationList->appendRow({name, path, parameters}, m_programIcon.iconFor(path, IconSize));
 }
 
 void TMain::setApplicationEditButtonsEnabled(bool enabled)

@@ -82,13 +82,15 @@ private:
     void buildPortList(SerialPortNames& serialPortNames);
     void connectApplicationList();
     void loadSettings();
-    void selectStored(QComboBox* list, const QString& stored);
+    void selectStored(QComboBox* list, const SettingsFile::StoredEntry& entry);
     QString chosenText(const QComboBox* list) const;
+    // The bytes OK writes for the list's choice.
+    QByteArray chosenBytes(const QComboBox* list) const;
     // Asks whether to save when a list holds a command that cannot be sent as written; true when
     // there is none or the user says yes.
     bool unreadableCommandsAccepted();
     void saveSettings();
-    void appendApplication(const QString& name, const QString& path, const QString& parameters);
+    int appendApplication(const QString& name, const QString& path, const QString& parameters);
     void SelectApplicationAccepted(const QString& name, const QString& path, const QString& parameters);
     void setApplicationEditButtonsEnabled(bool enabled);
     // The port, line and lists as the window holds them now, for the receiver check.
@@ -103,8 +105,14 @@ private:
     QString m_settingsPath;
     SettingsFile m_settings;
     QList<SerialPortEntry> m_ports;
-    // For each drop-down list, the item that shows the stored text and that text as it was stored.
-    QHash<const QComboBox*, std::pair<int, QString>> m_storedChoices;
+    // For each drop-down list, the item that shows the stored entry, its text and its bytes.
+    struct StoredChoice
+    {
+        int index = -1;
+        QString text;
+        QByteArray bytes;
+    };
+    QHash<const QComboBox*, StoredChoice> m_storedChoices;
     // The two command-list editors; each connects its own controls.
     CommandListEditor* SendBeforeEditor = nullptr;
     CommandListEditor* SendAfterEditor = nullptr;

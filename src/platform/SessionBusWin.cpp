@@ -2,3 +2,8 @@
 
 // Windows has no session bus to look for.
 void skipMissingSessionBus() { }
+
+bool busAnswers(const QByteArray&, int)
+{
+    return true;
+}

@@ -17,7 +17,8 @@ constexpr quint16 GpsdPort = 2947;
 
 // One connection to gpsd on this machine, spoken through the system's own socket calls: its replies
 // (one JSON object a line) and, once watching, what the watched device sends (sentences as they
-// came, other packets given as hex). Every wait is bounded by a deadline the caller gives.
+// came, other packets given as hex). Every wait is bounded by a deadline the caller gives, and what
+// is kept by a size: a line longer than gpsd ever sends ends the connection, as if gpsd had gone.
 class GpsdClient final
 {
 public:
@@ -42,7 +43,8 @@ public:
     void takeAsItComes();
 
     QJsonArray devices(const QDeadlineTimer& deadline);
-    // gpsd's entry for the device (compared with links resolved), or an empty object.
+    // gpsd's entry for the device (compared with links resolved), or an empty object, also when
+    // resolving the listed paths outlasts the deadline.
     QJsonObject servedDevice(const QString& resolvedPath, const QDeadlineTimer& deadline);
 
     // From now on what the device sends is kept, up to the given number of bytes.
@@ -56,6 +58,7 @@ public:
 
 private:
     void take();
+    void takeLines();
     void takeLine(const QByteArray& line);
 
     int m_socket = -1;
@@ -67,5 +70,5 @@ private:
 };
 
 // The devices gpsd on this machine serves, with links resolved; empty when no gpsd answers within
-// timeoutMs.
+// timeoutMs, resolving the paths included.
 QStringList gpsdDevices(int timeoutMs);

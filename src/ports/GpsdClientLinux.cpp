@@ -17,6 +17,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// No line of gpsd's comes near this: it builds a reply in a buffer of 10240 bytes
+// (GPS_JSON_RESPONSE_MAX in gpsd's gps_json.h). A longer line is not gpsd speaking, and the
+// connection is dropped rather than the line kept growing.
+constexpr qsizetype MaxLineBytes = 64 * 1024;
+// What one turn takes in before it lets its caller look at the clock (or the event loop run): a
+// peer that sends without end must not keep either waiting.
+constexpr qsizetype TakenPerTurn = 64 * 1024;
+// Replies nobody asked for yet; beyond this the oldest are dropped, as the device's input is.
+constexpr qsizetype RepliesKept = 64;
+
 bool isHexDump(const QByteArray& line)
 {
     if (line.isEmpty() || line.size() % 2 != 0) {
@@ -87,7 +97,13 @@ bool GpsdClient::connected() const
 
 void GpsdClient::abort()
 {
-    m_notifier.reset();
+    m_partial.clear();
+    // take() may end the connection from inside the notifier's own signal, so the notifier goes
+    // once that has returned.
+    if (m_notifier) {
+        m_notifier->setEnabled(false);
+        m_notifier.release()->deleteLater();
+    }
     if (m_socket >= 0) {
         ::close(m_socket);
         m_socket = -1;
@@ -118,10 +134,13 @@ bool GpsdClient::send(const QByteArray& request)
 void GpsdClient::take()
 {
     char buffer[4096];
-    while (connected()) {
+    qsizetype taken = 0;
+    while (connected() && taken < TakenPerTurn) {
         const ssize_t received = ::recv(m_socket, buffer, sizeof buffer, 0);
         if (received > 0) {
+            taken += received;
             m_partial.append(buffer, received);
+            takeLines();
             continue;
         }
         if (received < 0 && errno == EINTR) {
@@ -132,12 +151,21 @@ void GpsdClient::take()
         }
         break;
     }
+}
+
+void GpsdClient::takeLines()
+{
+    qsizetype start = 0;
     qsizetype end = m_partial.indexOf('\n');
     while (end >= 0) {
-        const QByteArray line = m_partial.left(end + 1);
-        m_partial.remove(0, end + 1);
-        takeLine(line);
-        end = m_partial.indexOf('\n');
+        takeLine(m_partial.sliced(start, end + 1 - start));
+        start = end + 1;
+        end = m_partial.indexOf('\n', start);
+    }
+    m_partial.remove(0, start);
+    if (m_partial.size() > MaxLineBytes) {
+        m_partial.clear();
+        abort();
     }
 }
 
@@ -147,6 +175,9 @@ void GpsdClient::takeLine(const QByteArray& line)
         const QJsonDocument reply = QJsonDocument::fromJson(line);
         if (reply.isObject()) {
             m_replies.append(reply.object());
+            if (m_replies.size() > RepliesKept) {
+                m_replies.removeFirst();
+            }
         }
         return;
     }
@@ -174,11 +205,8 @@ void GpsdClient::takeAsItComes()
     }
     m_notifier = std::make_unique<QSocketNotifier>(m_socket, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
+        // A connection gpsd closed, or one dropped for a line too long, ends its notifier there.
         take();
-        // A connection gpsd closed stays readable: the notice is not taken up again.
-        if (!connected()) {
-            m_notifier.reset();
-        }
     });
 }
 
@@ -210,6 +238,10 @@ QJsonObject GpsdClient::servedDevice(const QString& resolvedPath, const QDeadlin
 {
     const QJsonArray served = devices(deadline);
     for (const QJsonValue& entry : served) {
+        // Each path asks the file system; an answer that lists more than the time allows is no gpsd.
+        if (deadline.hasExpired()) {
+            return QJsonObject();
+        }
         const QJsonObject device = entry.toObject();
         if (resolvedDevicePath(device.value(u"path"_s).toString()) == resolvedPath) {
             return device;
@@ -250,6 +282,9 @@ QStringList gpsdDevices(int timeoutMs)
     QStringList paths;
     const QJsonArray served = client.devices(asking);
     for (const QJsonValue& entry : served) {
+        if (asking.hasExpired()) {
+            return {};
+        }
         paths.append(resolvedDevicePath(entry.toObject().value(u"path"_s).toString()));
     }
     return paths;

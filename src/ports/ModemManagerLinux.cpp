@@ -10,6 +10,7 @@
 #include <QDeadlineTimer>
 #include <QFileInfo>
 
+#include "platform/SessionBus.h"
 #include "ports/DevicePath.h"
 
 using namespace Qt::StringLiterals;
@@ -64,6 +65,15 @@ void readInterfaces(const QDBusArgument& interfaces, QStringList& devices)
 QStringList modemManagerDevices(int timeoutMs)
 {
     const QDeadlineTimer asking(timeoutMs);
+    // Connecting waits for the bus's first answer as long as libdbus likes (25 seconds): a bus that
+    // does not answer in the time given is not connected to at all.
+    QByteArray address = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (address.isEmpty()) {
+        address = "unix:path=/var/run/dbus/system_bus_socket";
+    }
+    if (!busAnswers(address, int(asking.remainingTime()))) {
+        return {};
+    }
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
         return {};

@@ -205,17 +205,26 @@ ReceiverCommand parseWait(QByteArrayView text)
 
 ReceiverCommand parseCommand(const QByteArray& stored)
 {
-    if (const std::optional<QByteArrayView> rest = afterKeyword(stored, "!HEX")) {
+    if (stored.size() > MaxCommandLength) {
+        return invalid(u"polecenie jest dłuższe niż %1 znaków, a tylko tyle odczytuje się z pliku ustawień"_s.arg(
+            MaxCommandLength));
+    }
+    return parseTypedCommand(stored);
+}
+
+ReceiverCommand parseTypedCommand(const QByteArray& typed)
+{
+    if (const std::optional<QByteArrayView> rest = afterKeyword(typed, "!HEX")) {
         return parseHex(*rest);
     }
-    if (const std::optional<QByteArrayView> rest = afterKeyword(stored, "!UBX")) {
+    if (const std::optional<QByteArrayView> rest = afterKeyword(typed, "!UBX")) {
         return parseUbx(*rest);
     }
-    if (const std::optional<QByteArrayView> rest = afterKeyword(stored, "!WAIT")) {
+    if (const std::optional<QByteArrayView> rest = afterKeyword(typed, "!WAIT")) {
         return parseWait(*rest);
     }
     ReceiverCommand command;
-    command.bytes = stored;
+    command.bytes = typed;
     return command;
 }
 

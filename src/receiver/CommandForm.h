@@ -17,7 +17,8 @@
 //   !WAIT 500          a pause in milliseconds, 0 to 60000: nothing written, nothing read
 //
 // The keyword counts in any letter case when a space follows it; anything else, also "!HEX" alone,
-// a keyword followed by a tab, or other text beginning with "!", is text.
+// a keyword followed by a tab, or other text beginning with "!", is text. A command of more than
+// MaxCommandLength bytes cannot be read, whatever its form.
 struct ReceiverCommand
 {
     enum class Kind {
@@ -35,9 +36,14 @@ struct ReceiverCommand
 };
 
 constexpr int MaxWaitMs = 60000;
+// The longest command a read of the settings file gives whole (a buffer of 2048 characters,
+// terminator included, on Windows). A longer one would go out cut: it is not sent at all.
+constexpr qsizetype MaxCommandLength = 2047;
 constexpr int MaxUbxPayload = 65535;
 
 ReceiverCommand parseCommand(const QByteArray& stored);
+// A command typed to go out at once and never stored: its form alone, however long it is.
+ReceiverCommand parseTypedCommand(const QByteArray& typed);
 
 // What the user is told of a command that cannot be read: the list named as the configurator's
 // window names it, the command's number counted from 1, and the problem.

@@ -174,7 +174,7 @@ void ReceiverExchange::begin(const Job& job)
         return;
     case Job::Kind::ByHand: {
         const QByteArray& command = job.commands.constFirst();
-        const ReceiverCommand form = parseCommand(command);
+        const ReceiverCommand form = parseTypedCommand(command);
         if (form.kind == ReceiverCommand::Kind::Invalid) {
             m_observer.commandRefused({0, form.problem, u"Polecenie jest pomijane: %1."_s.arg(form.problem)});
             return;

@@ -216,7 +216,8 @@ Location locate(const QByteArray& data, const QByteArray& section, const QByteAr
     return location;
 }
 
-QByteArray valueOf(const QByteArray& data, const Location& location)
+// The value between the blanks around it, quotes kept.
+QByteArray storedValueOf(const QByteArray& data, const Location& location)
 {
     const char* text = data.constData();
     qsizetype begin = location.valueStart;
@@ -227,25 +228,39 @@ QByteArray valueOf(const QByteArray& data, const Location& location)
     while (end > begin && isBlank(text[end - 1])) {
         --end;
     }
-    if (end - begin >= 2 && (text[begin] == '"' || text[begin] == '\'') && text[end - 1] == text[begin]) {
-        ++begin;
-        --end;
-    }
-    return cutValue(data.mid(begin, end - begin));
+    return data.mid(begin, end - begin);
 }
 
 const QByteArray LineBreak = QByteArrayLiteral("\r\n");
 
 } // namespace
 
-std::optional<QByteArray> findValue(const QByteArray& text, const QByteArray& section, const QByteArray& key)
+std::optional<QByteArray> findStoredValue(const QByteArray& text, const QByteArray& section, const QByteArray& key)
 {
     const QByteArray wantedKey = stripSpaces(key);
     const Location location = locate(text, stripSpaces(section), &wantedKey);
     if (!location.keyFound) {
         return std::nullopt;
     }
-    return valueOf(text, location);
+    return storedValueOf(text, location);
+}
+
+QByteArray unquoted(const QByteArray& stored)
+{
+    const qsizetype size = stored.size();
+    if (size >= 2 && (stored.front() == '"' || stored.front() == '\'') && stored.back() == stored.front()) {
+        return stored.mid(1, size - 2);
+    }
+    return stored;
+}
+
+std::optional<QByteArray> findValue(const QByteArray& text, const QByteArray& section, const QByteArray& key)
+{
+    const std::optional<QByteArray> stored = findStoredValue(text, section, key);
+    if (!stored) {
+        return std::nullopt;
+    }
+    return cutValue(unquoted(*stored));
 }
 
 QByteArray defaultValue(const QByteArray& value)

@@ -19,6 +19,13 @@ constexpr qsizetype MaxValueLength = 2047;
 // unquoted and cut to MaxValueLength; nothing when there is no such entry.
 std::optional<QByteArray> findValue(const QByteArray& text, const QByteArray& section, const QByteArray& key);
 
+// The same entry's value as the file holds it: blank-trimmed only, its quotes kept and nothing cut.
+// Written back as it is, the entry reads as it did.
+std::optional<QByteArray> findStoredValue(const QByteArray& text, const QByteArray& section, const QByteArray& key);
+
+// A stored value as a read gives it before the cut: without the quotes around it.
+QByteArray unquoted(const QByteArray& stored);
+
 // What a read gives when the key is missing: the default without trailing spaces, cut as a value.
 QByteArray defaultValue(const QByteArray& value);
 

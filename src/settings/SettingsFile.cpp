@@ -20,6 +20,27 @@ void SettingsFile::open(const QString& path)
     m_lock.release();
 }
 
+QByteArray SettingsFile::StoredEntry::read() const
+{
+    return IniText::cutValue(value);
+}
+
+std::optional<SettingsFile::StoredEntry> SettingsFile::readEntry(const QByteArray& section, const QByteArray& key) const
+{
+    const Image image = m_image ? *m_image : readImage();
+    if (image.state == SettingsStorage::ReadResult::TooLarge) {
+        throwWriteError();
+    }
+    if (image.state != SettingsStorage::ReadResult::Read) {
+        return std::nullopt;
+    }
+    std::optional<QByteArray> stored = IniText::findStoredValue(image.data, section, key);
+    if (!stored) {
+        return std::nullopt;
+    }
+    return StoredEntry {IniText::unquoted(*stored), *std::move(stored)};
+}
+
 QByteArray
 SettingsFile::readString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const
 {

@@ -24,6 +24,19 @@ class SettingsFile
 public:
     static constexpr int LockTimeoutMs = 5000;
 
+    // An entry as the file holds it.
+    struct StoredEntry
+    {
+        // What readString gives before it is cut to what a read returns whole.
+        QByteArray value;
+        // The bytes between the blanks around the value, quotes kept: written back as they are, the
+        // entry reads as it did.
+        QByteArray bytes;
+
+        // What readString gives: the value cut.
+        QByteArray read() const;
+    };
+
     SettingsFile() = default;
     explicit SettingsFile(const QString& path) { open(path); }
 
@@ -34,6 +47,8 @@ public:
 
     QByteArray readString(const QByteArray& section, const QByteArray& key, const QByteArray& defaultValue) const;
     int readInteger(const QByteArray& section, const QByteArray& key, int defaultValue) const;
+    // The entry whole; nothing when the file has no such entry.
+    std::optional<StoredEntry> readEntry(const QByteArray& section, const QByteArray& key) const;
     bool readBool(const QByteArray& section, const QByteArray& key, bool defaultValue) const;
 
     void writeString(const QByteArray& section, const QByteArray& key, const QByteArray& value);

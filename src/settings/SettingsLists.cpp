@@ -13,6 +13,11 @@ QByteArray readApplicationPart(const SettingsFile& file, const QByteArray& stem,
     return file.readString(Application, listKey(stem, index), QByteArray());
 }
 
+SettingsFile::StoredEntry readStored(const SettingsFile& file, const QByteArray& section, const QByteArray& key)
+{
+    return file.readEntry(section, key).value_or(SettingsFile::StoredEntry());
+}
+
 } // namespace
 
 QByteArray listKey(const QByteArray& stem, int index)
@@ -42,13 +47,34 @@ QByteArray readApplicationParameters(const SettingsFile& file, int index)
 
 QList<QByteArray> readCommandList(const SettingsFile& file, CommandList list)
 {
-    const QByteArray section = commandListSection(list);
     QList<QByteArray> commands;
-    const int count = readListCount(file, section);
-    for (int i = 0; i < count; ++i) {
-        commands.append(file.readString(section, listKey(CommandStem, i), QByteArray()));
+    for (const SettingsFile::StoredEntry& entry : readStoredCommandList(file, list)) {
+        commands.append(entry.value);
     }
     return commands;
+}
+
+QList<SettingsFile::StoredEntry> readStoredCommandList(const SettingsFile& file, CommandList list)
+{
+    const QByteArray section = commandListSection(list);
+    QList<SettingsFile::StoredEntry> commands;
+    const int count = readListCount(file, section);
+    for (int i = 0; i < count; ++i) {
+        commands.append(readStored(file, section, listKey(CommandStem, i)));
+    }
+    return commands;
+}
+
+QList<StoredApplication> readStoredApplicationList(const SettingsFile& file)
+{
+    QList<StoredApplication> applications;
+    const int count = readListCount(file, Application);
+    for (int i = 0; i < count; ++i) {
+        applications.append({readStored(file, Application, listKey(NameStem, i)),
+                             readStored(file, Application, listKey(PathStem, i)),
+                             readStored(file, Application, listKey(ParametersStem, i))});
+    }
+    return applications;
 }
 
 QList<ApplicationEntry> readApplicationList(const SettingsFile& file)

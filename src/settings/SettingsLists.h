@@ -3,9 +3,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include "settings/SettingsFile.h"
 #include "settings/SettingsKeys.h"
-
-class SettingsFile;
 
 // The lists of the settings file: "Count", then "Command[0]"… in [SendBefore] and [SendAfter], or
 // "Name[0]", "Path[0]", "Parameters[0]"… in [Application].
@@ -52,9 +51,22 @@ QByteArray readApplicationName(const SettingsFile& file, int index);
 QByteArray readApplicationPath(const SettingsFile& file, int index);
 QByteArray readApplicationParameters(const SettingsFile& file, int index);
 
+// Each command whole, also one longer than a read of a single key returns: the exchange tells such
+// a command from one it can send, rather than sending a part of it.
 QList<QByteArray> readCommandList(const SettingsFile& file, CommandList list);
 // Name, path and parameters of each entry, read in that order.
 QList<ApplicationEntry> readApplicationList(const SettingsFile& file);
+
+// The lists as the file holds them, to show them and write back what nobody changed; a missing
+// entry is an empty one.
+QList<SettingsFile::StoredEntry> readStoredCommandList(const SettingsFile& file, CommandList list);
+struct StoredApplication
+{
+    SettingsFile::StoredEntry name;
+    SettingsFile::StoredEntry path;
+    SettingsFile::StoredEntry parameters;
+};
+QList<StoredApplication> readStoredApplicationList(const SettingsFile& file);
 
 // Erase the section, write "Count" (also 0), then the entries in index order.
 void rewriteCommandList(SettingsFile& file, CommandList list, const QList<QByteArray>& commands);

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -37,6 +38,8 @@ private slots:
     void uncheckedEditorKeepsEditAndDelete();
     void refusesCommandBeyondLimit_data() { editors(); }
     void refusesCommandBeyondLimit();
+    void boxTakesNoMoreThanAReadGivesWhole_data() { editors(); }
+    void boxTakesNoMoreThanAReadGivesWhole();
     void marksRowsWithTheirReason_data();
     void marksRowsWithTheirReason();
     void markFollowsTheRowsText_data() { editors(); }
@@ -320,6 +323,34 @@ void TestCommandListEditor::refusesCommandBeyondLimit()
     QCOMPARE(e.commands->rowCount(), 255);
     QCOMPARE(e.f.prompts.shown.size(), 2);
     QCOMPARE(e.f.prompts.shown.at(1).text, e.f.prompts.shown.at(0).text);
+}
+
+void TestCommandListEditor::boxTakesNoMoreThanAReadGivesWhole()
+{
+    QFETCH(QByteArray, editor);
+    Editor e(editor, {});
+
+    // Counted in the bytes stored: "ł" takes two.
+    e.text->setText(QString(MaxCommandLength, u'A'));
+    QTest::keyClick(e.text, Qt::Key_B);
+    QCOMPARE(e.text->text(), QString(MaxCommandLength, u'A'));
+    e.text->setText(QString(1023, u'ł'));
+    // Inserted as typing inserts it.
+    e.text->insert(u"ł"_s);
+    QCOMPARE(e.text->text(), QString(1023, u'ł'));
+    QTest::keyClicks(e.text, u"a"_s);
+    QCOMPARE(e.text->text(), QString(1023, u'ł') + u'a');
+
+    // A longer paste is refused whole rather than cut where nobody sees.
+    e.text->clear();
+    QGuiApplication::clipboard()->setText(QString(3000, u'C'));
+    QTest::keyClick(e.text, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(e.text->text(), QString());
+
+    // A longer text put into the box can still be shortened.
+    e.text->setText(QString(3000, u'D'));
+    QTest::keyClick(e.text, Qt::Key_Backspace);
+    QCOMPARE(e.text->text(), QString(2999, u'D'));
 }
 
 void TestCommandListEditor::marksRowsWithTheirReason_data()

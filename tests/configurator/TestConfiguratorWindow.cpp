@@ -84,6 +84,7 @@ private slots:
     void typedIntervalIsBroughtIntoRange();
     void listsTakeInsertAndDelete();
     void fullFileRoundTrips();
+    void okKeepsTheBytesOfWhatNobodyChanged();
     void connectOffDisablesItsControlsButSavesThem();
     void startApplicationGovernsOnlyItsControls();
     void leavingWritesNothing_data();
@@ -535,6 +536,62 @@ void TestConfiguratorWindow::fullFileRoundTrips()
     QCOMPARE(Lists::readCommandList(after, CommandList::After), sendAfter);
     QVERIFY(f.settings().contains(SettingsText().window(QSize(1024, 768), geometry).bytes()));
     QCOMPARE(f.ended->count(), 1);
+}
+
+void TestConfiguratorWindow::okKeepsTheBytesOfWhatNobodyChanged()
+{
+    ConfiguratorFixture f;
+    QByteArray tooLong = "$PMTK";
+    while (tooLong.size() < 3000) {
+        tooLong += ",1";
+    }
+    // windows-1250 bytes ("Łódź", "$PBAD" with two bytes no code page letter), a command longer than
+    // a read gives whole and quotes a read takes away: a plain OK writes every one back as it was.
+    const QByteArray stored = SettingsText()
+                                  .section("Settings")
+                                  .set("RS232Connect", 1)
+                                  .set("RS232Port",
+                                       "/dev/serial/by-id/\xA3\xF3"
+                                       "d\x9F")
+                                  .set("RS232BaudRate", 4800)
+                                  .set("CR", 1)
+                                  .set("LF", 0)
+                                  .set("SendBefore", 1)
+                                  .set("StartApplication", 1)
+                                  .set("Interval", 12)
+                                  .set("SendAfter", 1)
+                                  .commands("SendBefore", {tooLong, "$PBAD\xFF\xFE", "\"  'AT'  \""})
+                                  .programs({{"\xA3\xF3"
+                                              "d\x9F",
+                                              "/opt/\xB3\xF3"
+                                              "d\xBC/mapa",
+                                              "'--pe\xB3ny'"}})
+                                  .commands("SendAfter", {"AT+OFF"});
+    f.writeSettings(stored);
+    f.open();
+    QCOMPARE(f.find<QTableWidget>("SendBeforeCommands")->item(1, 0)->text(), u"$PBAD˙ţ"_s);
+    f.prompts.answers = {Prompts::Answer::Yes};
+    QTest::mouseClick(f.find<QPushButton>("OK"), Qt::LeftButton);
+    QCOMPARE(f.prompts.shown.size(), 1);
+    QCOMPARE(f.ended->count(), 1);
+    QCOMPARE(f.settings(), stored);
+
+    // What the user edits is written as typed.
+    ConfiguratorFixture edited;
+    edited.writeSettings(stored);
+    edited.open();
+    auto* commands = edited.find<QTableWidget>("SendBeforeCommands");
+    QTest::mouseClick(
+        commands->viewport(), Qt::LeftButton, {}, commands->visualRect(commands->model()->index(1, 0)).center());
+    auto* text = edited.find<QLineEdit>("SendBeforeText");
+    text->setText(u"$PŁÓDŹ"_s);
+    QTest::mouseClick(edited.find<QToolButton>("SendBeforeEdit"), Qt::LeftButton);
+    edited.prompts.answers = {Prompts::Answer::Yes};
+    QTest::mouseClick(edited.find<QPushButton>("OK"), Qt::LeftButton);
+    QCOMPARE(edited.ended->count(), 1);
+    QByteArray expected = stored;
+    expected.replace("$PBAD\xFF\xFE", u"$PŁÓDŹ"_s.toUtf8());
+    QCOMPARE(edited.settings(), expected);
 }
 
 void TestConfiguratorWindow::connectOffDisablesItsControlsButSavesThem()

@@ -57,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     switch (command.kind) {
     case ReceiverCommand::Kind::Text:
         check(!keyword, "a form read as text");
+        check(stored.size() <= MaxCommandLength, "a command too long to be read sent as text");
         check(command.bytes == stored, "text that is not the stored command");
         break;
     case ReceiverCommand::Kind::Bytes:
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(command.waitMs >= 0 && command.waitMs <= MaxWaitMs, "a wait out of range");
         break;
     case ReceiverCommand::Kind::Invalid:
-        check(keyword, "text read as a broken form");
+        check(keyword || stored.size() > MaxCommandLength, "text read as a broken form");
         check(!command.problem.isEmpty() && command.bytes.isEmpty(), "a broken form without its reason");
         break;
     }

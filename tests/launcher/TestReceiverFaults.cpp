@@ -34,6 +34,7 @@ private slots:
     void endsAndKeepsTheGeometry_data();
     void endsAndKeepsTheGeometry();
     void stalledTalkingReceiverKeepsMemorySmall();
+    void sendsNoPartOfACommandTooLongToRead();
 };
 
 namespace {
@@ -212,3 +213,47 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
 
 QTEST_GUILESS_MAIN(TestReceiverFaults)
 #include "TestReceiverFaults.moc"
+
+void TestReceiverFaults::sendsNoPartOfACommandTooLongToRead()
+{
+    LauncherFolder folder;
+    QVERIFY(folder.dir.isValid());
+    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(folder.writeScript(u"mapa"_s, "exit 0\n"));
+
+    PtyReceiver receiver;
+    QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
+    receiver.setTerminator("\r\n");
+    receiver.start();
+
+    // 1500 bytes as hexadecimal are more than a read of the settings file gives whole.
+    QByteArray bytes;
+    for (int i = 0; i < 1500; ++i) {
+        bytes.append(char(0xB5));
+    }
+    const QByteArray longHex = "!HEX " + bytes.toHex(' ');
+    folder.writeSettings(SettingsText()
+                             .section("Settings")
+                             .set("StartApplication", 1)
+                             .set("RS232Connect", 1)
+                             .set("RS232Port", receiver.slavePath().toLocal8Bit())
+                             .set("CR", 1)
+                             .set("LF", 1)
+                             .set("SendBefore", 1)
+                             .set("SendAfter", 1)
+                             .set("Interval", 1)
+                             .programs({{"Mapa", folder.path(u"mapa"_s).toLocal8Bit()}})
+                             .commands("SendBefore", {longHex, "$PON,1"})
+                             .commands("SendAfter", {"$POFF,1"}));
+    // As much of it as a read gives would be a frame of 1021 bytes.
+    QCOMPARE(SettingsFile(folder.settingsPath()).readString("SendBefore", "Command[0]", {}).size(), 2047);
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    folder.start(process, u"Trovenix"_s);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(endsWithStatus0(process, 30000));
+    receiver.stop();
+
+    QCOMPARE(receiver.received(), QByteArray("$PON,1\r\n$POFF,1\r\n"));
+}

@@ -17,7 +17,8 @@ private slots:
     void readsEachForm();
     void tellsWhatIsWrong_data();
     void tellsWhatIsWrong();
-    void boundsTheUbxPayload();
+    void boundsTheUbxPayloadOfATypedCommand();
+    void refusesWhatTheFileCannotGiveWhole();
     void namesTheListAndTheNumber();
     void knowsMessageNamesBothWays();
 };
@@ -127,20 +128,39 @@ void TestCommandForm::tellsWhatIsWrong()
     QVERIFY(command.bytes.isEmpty());
 }
 
-void TestCommandForm::boundsTheUbxPayload()
+void TestCommandForm::boundsTheUbxPayloadOfATypedCommand()
 {
     QByteArray longest = "!UBX 06 04";
     for (int i = 0; i < MaxUbxPayload; ++i) {
         longest += " 5A";
     }
-    const ReceiverCommand frame = parseCommand(longest);
+    const ReceiverCommand frame = parseTypedCommand(longest);
     QCOMPARE(frame.kind, Kind::Bytes);
     QCOMPARE(frame.bytes.size(), MaxUbxPayload + 8);
     QCOMPARE(frame.bytes.mid(4, 2), hex("FFFF"));
 
-    const ReceiverCommand tooLong = parseCommand(longest + " 5A");
+    const ReceiverCommand tooLong = parseTypedCommand(longest + " 5A");
     QCOMPARE(tooLong.kind, Kind::Invalid);
     QCOMPARE(tooLong.problem, u"ładunek dłuższy niż 65535 bajtów"_s);
+}
+
+void TestCommandForm::refusesWhatTheFileCannotGiveWhole()
+{
+    // The longest command the settings file gives whole still reads; one byte more, in any form, is
+    // refused rather than sent as a part of it.
+    const QByteArray hex = "!HEX " + QByteArray(MaxCommandLength - 5, 'A');
+    QCOMPARE(parseCommand(hex).kind, Kind::Bytes);
+    QCOMPARE(parseCommand(hex).bytes.size(), (MaxCommandLength - 5) / 2);
+    const QByteArray text = "$PMTK" + QByteArray(MaxCommandLength - 5, '1');
+    QCOMPARE(parseCommand(text).kind, Kind::Text);
+
+    const QString problem = u"polecenie jest dłuższe niż 2047 znaków, a tylko tyle odczytuje się z pliku ustawień"_s;
+    for (const QByteArray& tooLong : {hex + "A", text + '1', "!UBX 06 04" + QByteArray(" 5A").repeated(1000)}) {
+        const ReceiverCommand command = parseCommand(tooLong);
+        QCOMPARE(command.kind, Kind::Invalid);
+        QCOMPARE(command.problem, problem);
+        QVERIFY(command.bytes.isEmpty());
+    }
 }
 
 void TestCommandForm::namesTheListAndTheNumber()

@@ -9,6 +9,7 @@
 
 #include "configurator/ConfiguratorFixture.h"
 #include "desktopintegration/ShellOpen.h"
+#include "receiver/CommandForm.h"
 #include "settings/SettingsStorage.h"
 #include "support/LauncherHarness.h"
 #include "support/SettingsText.h"
@@ -26,12 +27,12 @@ class TestHostileSettings final : public QObject
 private slots:
     void launcherBoundsEveryCount_data();
     void launcherBoundsEveryCount();
-    void launcherCutsHugeAndNulValues();
+    void launcherSkipsHugeCommandsAndCutsNulValues();
     void launcherAsksWhenTheFileIsAFolder_data();
     void launcherAsksWhenTheFileIsAFolder();
     void configuratorBoundsEveryCount_data();
     void configuratorBoundsEveryCount();
-    void configuratorCutsHugeAndNulValues();
+    void configuratorKeepsHugeAndNulValues();
     void configuratorReportsAFolderOnSave_data();
     void configuratorReportsAFolderOnSave();
     void pathAndParametersNeverReachAShell();
@@ -125,7 +126,7 @@ void TestHostileSettings::launcherBoundsEveryCount()
     QVERIFY(h.prompts.shown.isEmpty());
 }
 
-void TestHostileSettings::launcherCutsHugeAndNulValues()
+void TestHostileSettings::launcherSkipsHugeCommandsAndCutsNulValues()
 {
     LauncherHarness h;
     h.port.opens = true;
@@ -138,11 +139,13 @@ void TestHostileSettings::launcherCutsHugeAndNulValues()
                     + "\r\nPath[0]=" + path + "\r\nPath[1]=" + path + "\r\n");
     Launcher::TMain& main = h.start();
 
-    QCOMPARE(h.port.written.size(), 3);
-    QCOMPARE(h.port.written[0], QByteArray(2047, 'A'));
-    QVERIFY2(QByteArray("$P\0N", 4).startsWith(h.port.written[1]) && h.port.written[1].startsWith("$P"),
-             h.port.written[1].toHex().constData());
-    QCOMPARE(h.port.written[2], QByteArray());
+    // A command longer than a read gives whole is not sent in part; the rest of the list is.
+    QCOMPARE(h.port.written.size(), 2);
+    QVERIFY2(QByteArray("$P\0N", 4).startsWith(h.port.written[0]) && h.port.written[0].startsWith("$P"),
+             h.port.written[0].toHex().constData());
+    QCOMPARE(h.port.written[1], QByteArray());
+    QCOMPARE(h.tray.balloons.last().text,
+             commandProblemText(CommandList::Before, 1, parseCommand(QByteArray(MaxCommandLength + 1, 'A')).problem));
     QCOMPARE(chooserRows(main), 2);
     QVERIFY(main.findChild<QPushButton*>(u"ChooserButton0"_s)->text().size() <= 2047);
     main.Zakocz1Click();
@@ -191,7 +194,7 @@ void TestHostileSettings::configuratorBoundsEveryCount()
     QVERIFY(f.prompts.shown.isEmpty());
 }
 
-void TestHostileSettings::configuratorCutsHugeAndNulValues()
+void TestHostileSettings::configuratorKeepsHugeAndNulValues()
 {
     ConfiguratorFixture f;
     f.writeSettings("[Settings]\r\nRS232Port=" + Huge + "\r\nInterval="
@@ -202,17 +205,22 @@ void TestHostileSettings::configuratorCutsHugeAndNulValues()
                     + "\r\n[Application]\r\nCount=1\r\nName[0]=" + Huge + "\r\nPath[0]=" + QByteArray("/a\0b", 4)
                     + "\r\n" + QByteArray("Param\0eters[0]=x\r\n", 19));
     f.open();
+    // Shown as a read gives them; the command is marked as one that is not sent.
     const auto* commands = f.find<QTableWidget>("SendBeforeCommands");
     QCOMPARE(commands->rowCount(), 2);
     QCOMPARE(commands->item(0, 0)->text(), QString(2047, u'A'));
+    QVERIFY(commands->item(0, 0)->toolTip().contains(parseCommand(Huge).problem));
     QVERIFY(commands->item(1, 0)->text().startsWith(u"$P"_s));
     QVERIFY(f.find<QSpinBox>("Interval")->value() >= 1);
+    f.prompts.answers = {Prompts::Answer::Yes};
     f.window->OKClick();
+    QCOMPARE(f.prompts.shown.size(), 1);
     QCOMPARE(f.ended->count(), 1);
-    // What was read is written back cut to size, and the file stays one a reader can take in.
+    // Nothing the user left alone is cut on the way back.
     const QByteArray saved = f.settings();
-    QVERIFY2(saved.size() < 20000, QByteArray::number(saved.size()).constData());
-    QVERIFY(saved.contains("Command[0]=" + QByteArray(2047, 'A') + "\r\n"));
+    QVERIFY(saved.contains("RS232Port=" + Huge + "\r\n"));
+    QVERIFY(saved.contains("Command[0]=" + Huge + "\r\n"));
+    QVERIFY(saved.contains("Name[0]=" + Huge + "\r\n"));
     QVERIFY(saved.contains("Parameters[0]=\r\n"));
 }
 
