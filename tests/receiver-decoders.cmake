@@ -22,3 +22,10 @@ add_test(NAME FuzzReceiverStream
                  -DREGRESSIONS=${CMAKE_CURRENT_SOURCE_DIR}/fuzz/regressions-receiver-stream
                  -P ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/RunFuzz.cmake)
 set_tests_properties(FuzzReceiverStream PROPERTIES TIMEOUT 900)
+
+# The stream against gpsd's own packet lexer (libgpsdpacket, from gpsd's Python binding) on gpsd's
+# recorded receivers.
+trovenix_add_test(TestStreamAgainstGpsd SOURCES receiver/TestStreamAgainstGpsd.cpp receiver/GpsdPacketLexer.cpp
+                  LIBS trovenix_receiver gpsdpacket)
+target_include_directories(TestStreamAgainstGpsd PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/receiver)
+target_compile_definitions(TestStreamAgainstGpsd PRIVATE TROVENIX_GPSD_LOGS="${CMAKE_CURRENT_SOURCE_DIR}/receiver/gpsd-logs")
