@@ -56,6 +56,7 @@ void stream(benchmark::State& state)
     }
     benchmark::DoNotOptimize(packets);
     state.SetBytesProcessed(state.iterations() * totalBytes());
+    state.counters["bytes"] = double(totalBytes());
 }
 
 void gpsd_lexer(benchmark::State& state)
