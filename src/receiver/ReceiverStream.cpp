@@ -193,6 +193,14 @@ ReceiverStream::Found ReceiverStream::frameAt(qsizetype at, qsizetype* length) c
     if (available < *length) {
         return Found::NeedMore;
     }
+    return frameChecksRight(at, ubx, payloadLength) ? (ubx ? Found::Ubx : Found::Sirf) : Found::NoFrame;
+}
+
+bool ReceiverStream::frameChecksRight(qsizetype at, bool ubx, qsizetype payloadLength) const
+{
+    const auto byteAt = [&](qsizetype i) { return quint8(m_held.at(at + i)); };
+    const qsizetype headerSize = ubx ? UbxMessages::HeaderSize : SirfHeaderSize;
+    const qsizetype length = headerSize + payloadLength + (ubx ? UbxMessages::ChecksumSize : SirfTrailerSize);
     // The sums over [start, end) of held bytes, from the running sums.
     const std::size_t start = std::size_t(at + (ubx ? 2 : SirfHeaderSize));
     const std::size_t end = std::size_t(at + headerSize + payloadLength);
@@ -202,12 +210,11 @@ ReceiverStream::Found ReceiverStream::frameAt(qsizetype at, qsizetype* length) c
         // bytes from it to the end.
         const quint8 ckA = quint8(sum);
         const quint8 ckB = quint8(quint8(m_base + qint64(end)) * ckA - quint8(m_placeSums[end] - m_placeSums[start]));
-        return byteAt(*length - 2) == ckA && byteAt(*length - 1) == ckB ? Found::Ubx : Found::NoFrame;
+        return byteAt(length - 2) == ckA && byteAt(length - 1) == ckB;
     }
     const qsizetype trailer = headerSize + payloadLength;
     const int found = (byteAt(trailer) << 8) | byteAt(trailer + 1);
-    const bool right = (sum & 0x7FFF) == found && byteAt(trailer + 2) == SirfEnd1 && byteAt(trailer + 3) == SirfEnd2;
-    return right ? Found::Sirf : Found::NoFrame;
+    return (sum & 0x7FFF) == found && byteAt(trailer + 2) == SirfEnd1 && byteAt(trailer + 3) == SirfEnd2;
 }
 
 void ReceiverStream::takeFrame(Found kind, qsizetype length)

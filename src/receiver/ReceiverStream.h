@@ -73,6 +73,8 @@ private:
     void scan(bool giveUp);
     // What starts at this held byte, and how long the frame is.
     Found frameAt(qsizetype at, qsizetype* length) const;
+    // Whether the whole frame held from there has its checksum (and for SiRF its end) right.
+    bool frameChecksRight(qsizetype at, bool ubx, qsizetype payloadLength) const;
     void takeFrame(Found kind, qsizetype length);
     void takeText(QByteArrayView text);
     void takeBinary(QByteArrayView bytes);
