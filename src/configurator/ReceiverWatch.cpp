@@ -19,6 +19,8 @@ constexpr qsizetype UnansweredKept = 16;
 // frame begun is also given up when bytes keep coming and nothing completes for this long (a
 // garbled length may claim 64 KiB).
 constexpr qint64 SettleMs = 1000;
+// What the receiver told of its fix and satellites is old news once it has fallen silent.
+const QString SilentText = u"nie wiadomo (brak danych)"_s;
 
 bool accepted(const ReceiverAnswer& answer)
 {
@@ -150,17 +152,28 @@ QString ReceiverWatch::recognition() const
     return recognitionText(m_recognition.family());
 }
 
-QString ReceiverWatch::rate(qint64 nowMs) const
+std::optional<qint64> ReceiverWatch::silentMs(qint64 nowMs) const
 {
     const std::optional<qint64> since = m_state.lastArrivalMs() ? m_state.lastArrivalMs() : m_openedMs;
     if (since && nowMs - *since >= SilenceShownMs) {
-        return u"Brak danych od %1 s"_s.arg((nowMs - *since) / 1000);
+        return nowMs - *since;
+    }
+    return std::nullopt;
+}
+
+QString ReceiverWatch::rate(qint64 nowMs) const
+{
+    if (const std::optional<qint64> silent = silentMs(nowMs)) {
+        return u"Brak danych od %1 s"_s.arg(*silent / 1000);
     }
     return u"Zdania i komunikaty na sekundę: %1"_s.arg(m_state.messagesPerSecond(nowMs));
 }
 
-QString ReceiverWatch::fix() const
+QString ReceiverWatch::fix(qint64 nowMs) const
 {
+    if (silentMs(nowMs) && m_state.fix() != ReceiverState::Fix::Unknown) {
+        return SilentText;
+    }
     switch (m_state.fix()) {
     case ReceiverState::Fix::Unknown:
         return u"nie wiadomo"_s;
@@ -173,12 +186,17 @@ QString ReceiverWatch::fix() const
         return u"2D"_s;
     case ReceiverState::Fix::ThreeD:
         return u"3D"_s;
+    case ReceiverState::Fix::TimeOnly:
+        return u"tylko czas"_s;
     }
     return {};
 }
 
-QString ReceiverWatch::satellites() const
+QString ReceiverWatch::satellites(qint64 nowMs) const
 {
+    if (silentMs(nowMs) && (m_state.satellitesUsed() || m_state.satellitesInView())) {
+        return SilentText;
+    }
     return u"używane: %1, widoczne: %2"_s.arg(orUnknown(m_state.satellitesUsed()),
                                               orUnknown(m_state.satellitesInView()));
 }
@@ -203,10 +221,18 @@ QString ReceiverWatch::proof(qint64 nowMs) const
     const qint64 last = std::max(mark, m_state.lastArrivalMs().value_or(mark));
     if (nowMs - last >= QuietProofMs) {
         // Whole seconds from the commands to the last byte, a part of one counted as one.
+        if (last == mark) {
+            return u"Odbiornik ucichł od razu."_s;
+        }
         return u"Odbiornik ucichł po %1 s."_s.arg((last - mark + 999) / 1000);
     }
     if (nowMs - mark >= QuietProofMs) {
-        return u"Odbiornik nadal nadaje: %1 zdań od wysłania poleceń."_s.arg(m_state.messagesSinceMark());
+        const int messages = m_state.messagesSinceMark();
+        const int sentences = m_state.sentencesSinceMark();
+        const QString what = sentences == messages ? u"zdań"_s
+            : sentences == 0                       ? u"komunikatów"_s
+                                                   : u"zdań i komunikatów"_s;
+        return u"Odbiornik nadal nadaje: %1 %2 od wysłania poleceń."_s.arg(QString::number(messages), what);
     }
     return u"Sprawdzanie, czy odbiornik ucichł…"_s;
 }
