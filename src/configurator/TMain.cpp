@@ -261,7 +261,9 @@ void TMain::OKClick()
 
 bool TMain::unreadableCommandsAccepted()
 {
-    const QStringList problems = SendBeforeEditor->unreadableCommands() + SendAfterEditor->unreadableCommands();
+    // Commands skipped, and commands the receiver would ignore, which would leave it on or off.
+    const QStringList problems = SendBeforeEditor->unreadableCommands() + SendAfterEditor->unreadableCommands()
+        + SendBeforeEditor->wrongChecksums() + SendAfterEditor->wrongChecksums();
     if (problems.isEmpty()) {
         return true;
     }

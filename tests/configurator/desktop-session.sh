@@ -238,6 +238,11 @@ insert)
     await "the family did not open by keyboard" menus_shown 2
     xdotool key Return # "Hibernacja (PSRF117)", at the end: nothing was selected
     await "the menu stayed open" eval '! menus_shown 1'
+    await "the hibernation was not warned of" question_shown
+    sleep 0.5
+    shot hibernation
+    xdotool key Return # OK
+    await "the warning stayed open" eval '! question_shown'
     xdotool key shift+Tab space # back to SendAfterInsert
     await "Space did not open the insert menu" menus_shown 1
     xdotool key Down Down Right # MediaTek
