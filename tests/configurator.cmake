@@ -12,7 +12,7 @@ add_executable(WritePeFixture configurator/WritePeFixture.cpp)
 target_link_libraries(WritePeFixture PRIVATE trovenix_options trovenix_test_support)
 add_executable(RunPtyReceiver configurator/RunPtyReceiver.cpp)
 target_link_libraries(RunPtyReceiver PRIVATE trovenix_options trovenix_test_support)
-foreach(scenario command programs escape paste check insert switch-off)
+foreach(scenario command programs escape paste check insert switch-off no-port)
     trovenix_add_desktop_check(ConfiguratorDesktop_${scenario} TIMEOUT 120
         COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/configurator/desktop-session.sh ${scenario}
                 $<TARGET_FILE:trovenix_konfigurator> $<TARGET_FILE:WritePeFixture>
