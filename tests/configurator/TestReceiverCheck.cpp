@@ -41,6 +41,7 @@ private slots:
     void putsCatalogueCommandsIntoTheLists();
     void staysLiveWhileAWriteWaits();
     void logFollowsTheNewestEntry();
+    void warnsOfACommandThePortCannotUndo();
 };
 
 namespace {
@@ -564,6 +565,27 @@ void TestReceiverCheck::logFollowsTheNewestEntry()
     QCOMPARE(bar->value(), bar->maximum());
     QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();
+}
+
+void TestReceiverCheck::warnsOfACommandThePortCannotUndo()
+{
+    PtyReceiver receiver;
+    receiver.setTerminator("\r\n");
+    receiver.start();
+    Check c(settings(receiver.slavePath(), {}, {"$PSRF117,16*0B"}));
+    c.open();
+    QTRY_COMPARE(c.window->stage(), Stage::Listening);
+    // Nothing to switch it on with, and the grey button says why.
+    QVERIFY(!c.button(u"SwitchOn"_s)->isEnabled());
+    QCOMPARE(c.button(u"SwitchOn"_s)->toolTip(),
+             u"Nie ma czego wysłać: lista poleceń przed uruchomieniem aplikacji jest pusta albo niezaznaczona."_s);
+    QTest::mouseClick(c.button(u"SwitchOff"_s), Qt::LeftButton);
+    QTRY_VERIFY2(c.log().contains(u"! Hibernacja (PSRF117): Przełącza odbiornik w hibernację; polecenie przez port go "
+                                  u"nie obudzi, dopiero impuls na wyprowadzeniu ON_OFF."_s),
+                 qPrintable(c.log()));
+    QTest::keyClick(c.window, Qt::Key_Escape);
+    c.verifyClosedCleanly();
+    QCOMPARE(receiver.commands(), QList<QByteArray> {"$PSRF117,16*0B"});
 }
 
 QTEST_MAIN(TestReceiverCheck)
