@@ -190,6 +190,16 @@ if floods.exists():
             f"{peak / 1024:.1f} MiB", "the configurator without gpsd", f"{base_peak / 1024:.1f} MiB",
             f"{peak / base_peak:.2f}×", "≤ 1.5×", peak / base_peak <= 1.5 if asked else None)
 
+if (results / "stream.json").exists():
+    stream = medians(results / "stream.json")
+    if "stream" in stream and "gpsd_lexer" in stream:
+        ours, bench = stream["stream"]
+        theirs = stream["gpsd_lexer"][0]
+        megabytes = bench.get("bytes", 0) / 1e6
+        ratio = theirs / ours
+        row(f"receiver stream, gpsd's recorded receivers ({megabytes:.1f} MB)", ms(ours),
+            "gpsd's packet lexer, same bytes", ms(theirs), f"{ratio:.2f}× as fast", "≥ 1× as fast", ratio >= 1.0)
+
 print(f"Medians of {repetitions} repetitions ({startup_rounds} rounds for start-up), measured together in one run.\n"
       "Scans: CPU time (user + system, a poll's own and that of the program it starts); the rest: wall-clock\n"
       "time. Start-up: each round starts every program once; its ratio is the median of the rounds' ratios.\n")

@@ -12,9 +12,11 @@
 #include "configurator/ListLimit.h"
 #include "configurator/ReportList.h"
 #include "configurator/SingleLine.h"
+#include "configurator/TMain.h"
 #include "receiver/CommandForm.h"
 #include "receiver/SentenceChecksum.h"
 #include "settings/TextCodec.h"
+#include "widgets/Prompts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -114,7 +116,13 @@ void CommandListEditor::buildCatalogueMenu(const QList<CatalogueEntry>& catalogu
         QAction* action = family->addAction(menuText(entry.title));
         action->setToolTip(u"%1\nPolecenie: %2\nŹródło: %3"_s.arg(
             entry.description, QString::fromLatin1(entry.command), entry.source));
-        connect(action, &QAction::triggered, this, [this, command = entry.command] { insertCommand(command); });
+        connect(action, &QAction::triggered, this, [this, entry] {
+            insertCommand(entry.command);
+            if (!entry.portWakes) {
+                m_prompts.ask(
+                    {u"%1: %2"_s.arg(entry.title, entry.description), ApplicationTitle, Prompts::Icon::Warning});
+            }
+        });
     }
     m_catalogueMenu = menu;
     // Opened on a click rather than as the button's own menu: the arrow a menu button draws leaves
@@ -222,6 +230,24 @@ QStringList CommandListEditor::unreadableCommands() const
         const ReceiverCommand form = parseCommand(stored.at(i));
         if (form.kind == ReceiverCommand::Kind::Invalid) {
             problems.append(commandProblemText(m_list, int(i) + 1, form.problem));
+        }
+    }
+    return problems;
+}
+
+QStringList CommandListEditor::wrongChecksums() const
+{
+    QStringList problems;
+    const QByteArrayList stored = commands();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        const SentenceChecksum sum = checkSentence(stored.at(i));
+        if (sum.state == SentenceChecksum::State::Wrong) {
+            problems.append(
+                u"Polecenie nr %1 z listy poleceń %2 ma błędną sumę kontrolną „*%3”, prawidłowa to „*%4”: odbiornik je zignoruje."_s
+                    .arg(QString::number(i + 1),
+                         commandListCaption(m_list),
+                         QString::fromLatin1(sum.found),
+                         QString::fromLatin1(sum.expected)));
         }
     }
     return problems;

@@ -69,6 +69,8 @@ public:
     // For each command that cannot be sent as it stands, in list order, what the user is told of it:
     // the list, the command's number and what is wrong.
     QStringList unreadableCommands() const;
+    // The same for each "$" command whose checksum is wrong: the receiver ignores it.
+    QStringList wrongChecksums() const;
 
     // Inserts the command after the selected row, or at the end, and selects it; refused at the
     // list's limit.

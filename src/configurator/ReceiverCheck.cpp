@@ -42,6 +42,12 @@ public:
         if (m_stage != Stage::NotStarted) {
             return;
         }
+        if (line.portName.isEmpty()) {
+            // Nothing is opened: the check says so in place of a failure without a name.
+            openFailed(QStringLiteral("Nie wybrano portu."));
+            end();
+            return;
+        }
         m_before = before;
         setStage(Stage::Opening);
         m_exchange.open(line);

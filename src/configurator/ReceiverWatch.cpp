@@ -16,6 +16,8 @@ namespace {
 // frame begun is also given up when bytes keep coming and nothing completes for this long (a
 // garbled length may claim 64 KiB).
 constexpr qint64 SettleMs = 1000;
+// What the receiver told of its fix and satellites is old news once it has fallen silent.
+const QString SilentText = u"nie wiadomo (brak danych)"_s;
 
 QString orUnknown(const std::optional<int>& value)
 {
@@ -117,17 +119,28 @@ QString ReceiverWatch::recognition() const
     return recognitionText(m_recognition.family());
 }
 
-QString ReceiverWatch::rate(qint64 nowMs) const
+std::optional<qint64> ReceiverWatch::silentMs(qint64 nowMs) const
 {
     const std::optional<qint64> since = m_state.lastArrivalMs() ? m_state.lastArrivalMs() : m_openedMs;
     if (since && nowMs - *since >= SilenceShownMs) {
-        return u"Brak danych od %1 s"_s.arg((nowMs - *since) / 1000);
+        return nowMs - *since;
+    }
+    return std::nullopt;
+}
+
+QString ReceiverWatch::rate(qint64 nowMs) const
+{
+    if (const std::optional<qint64> silent = silentMs(nowMs)) {
+        return u"Brak danych od %1 s"_s.arg(*silent / 1000);
     }
     return u"Zdania i komunikaty na sekundę: %1"_s.arg(m_state.messagesPerSecond(nowMs));
 }
 
-QString ReceiverWatch::fix() const
+QString ReceiverWatch::fix(qint64 nowMs) const
 {
+    if (silentMs(nowMs) && m_state.fix() != ReceiverState::Fix::Unknown) {
+        return SilentText;
+    }
     switch (m_state.fix()) {
     case ReceiverState::Fix::Unknown:
         return u"nie wiadomo"_s;
@@ -140,12 +153,17 @@ QString ReceiverWatch::fix() const
         return u"2D"_s;
     case ReceiverState::Fix::ThreeD:
         return u"3D"_s;
+    case ReceiverState::Fix::TimeOnly:
+        return u"tylko czas"_s;
     }
     return {};
 }
 
-QString ReceiverWatch::satellites() const
+QString ReceiverWatch::satellites(qint64 nowMs) const
 {
+    if (silentMs(nowMs) && (m_state.satellitesUsed() || m_state.satellitesInView())) {
+        return SilentText;
+    }
     return u"używane: %1, widoczne: %2"_s.arg(orUnknown(m_state.satellitesUsed()),
                                               orUnknown(m_state.satellitesInView()));
 }
@@ -167,10 +185,18 @@ QString ReceiverWatch::proof(qint64 nowMs) const
         break;
     }
     switch (m_proof.verdict(nowMs)) {
-    case SwitchOffProof::Verdict::Quiet:
-        return u"Odbiornik ucichł po %1 s."_s.arg(m_proof.quietAfterSeconds(nowMs));
-    case SwitchOffProof::Verdict::StillSending:
-        return u"Odbiornik nadal nadaje: %1 zdań od wysłania poleceń."_s.arg(m_state.messagesSinceMark());
+    case SwitchOffProof::Verdict::Quiet: {
+        const qint64 seconds = m_proof.quietAfterSeconds(nowMs);
+        return seconds == 0 ? u"Odbiornik ucichł od razu."_s : u"Odbiornik ucichł po %1 s."_s.arg(seconds);
+    }
+    case SwitchOffProof::Verdict::StillSending: {
+        const int messages = m_state.messagesSinceMark();
+        const int sentences = m_state.sentencesSinceMark();
+        const QString what = sentences == messages ? u"zdań"_s
+            : sentences == 0                       ? u"komunikatów"_s
+                                                   : u"zdań i komunikatów"_s;
+        return u"Odbiornik nadal nadaje: %1 %2 od wysłania poleceń."_s.arg(QString::number(messages), what);
+    }
     case SwitchOffProof::Verdict::Pending:
         break;
     }

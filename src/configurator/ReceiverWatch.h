@@ -59,8 +59,9 @@ public:
     QString recognition() const;
     // Messages a second, or for how long nothing came.
     QString rate(qint64 nowMs) const;
-    QString fix() const;
-    QString satellites() const;
+    // What the receiver last told, or that it tells nothing now that it has fallen silent.
+    QString fix(qint64 nowMs) const;
+    QString satellites(qint64 nowMs) const;
     QString lastPosition() const;
     // What the receiver did after the last list: "Odbiornik nadaje.", "Odbiornik ucichł po 2 s.",
     // "Odbiornik nadal nadaje: 12 zdań od wysłania poleceń."; empty before any list.
@@ -70,6 +71,9 @@ public:
     int badSentences() const { return m_badSentences; }
 
 private:
+    // How long nothing came, once that is long enough to show.
+    std::optional<qint64> silentMs(qint64 nowMs) const;
+
     enum class Watching { Nothing, SwitchedOn, SwitchedOff };
 
     void takePackets(const QList<ReceiverPacket>& packets, qint64 nowMs, QList<Entry>& entries);

@@ -294,7 +294,9 @@ void TMain::OKClick()
 
 bool TMain::unreadableCommandsAccepted()
 {
-    const QStringList problems = SendBeforeEditor->unreadableCommands() + SendAfterEditor->unreadableCommands();
+    // Commands skipped, and commands the receiver would ignore, which would leave it on or off.
+    const QStringList skipped = SendBeforeEditor->unreadableCommands() + SendAfterEditor->unreadableCommands();
+    const QStringList problems = skipped + SendBeforeEditor->wrongChecksums() + SendAfterEditor->wrongChecksums();
     if (problems.isEmpty()) {
         return true;
     }
@@ -302,7 +304,9 @@ bool TMain::unreadableCommandsAccepted()
     constexpr qsizetype Shown = 10;
     QString text = problems.mid(0, Shown).join(u'\n');
     if (problems.size() > Shown) {
-        text += u"\nPoleceń pomijanych jest więcej: razem %1."_s.arg(problems.size());
+        text += (skipped.size() == problems.size() ? u"\nPoleceń pomijanych jest więcej: razem %1."_s
+                                                   : u"\nTakich poleceń jest więcej: razem %1."_s)
+                    .arg(problems.size());
     }
     text += u"\n\nZapisać ustawienia mimo to? Polecenia zostaną zapisane tak, jak je wpisano."_s;
     return m_prompts.ask({text, ApplicationTitle, Prompts::Icon::Warning, Prompts::Buttons::YesNo, Prompts::Answer::No})

@@ -2,7 +2,9 @@
 
 #include <QFontDatabase>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QScrollBar>
 #include <QStringList>
 #include <QTime>
 
@@ -26,6 +28,7 @@ constexpr int LookPeriodMs = 500;
 const QString Green = u"#1a7f1a"_s;
 const QString Red = u"#b00020"_s;
 const QString Brown = u"#8a5a00"_s;
+const QString NoPortText = u"Nie wybrano portu."_s;
 
 QString terminatorName(const QByteArray& terminator)
 {
@@ -63,6 +66,7 @@ TReceiverCheck::TReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QWidge
 {
     ui->setupUi(this);
     setUpWindow(plan);
+    followLog();
     connectCheck();
     connectControls();
     noteChecksums(plan.before);
@@ -80,8 +84,11 @@ void TReceiverCheck::setUpWindow(const CheckPlan& plan)
     setAttribute(Qt::WA_DeleteOnClose);
     applyWindowFont(this);
     m_clock.start();
-    ui->Line->setText(u"Port %1, %2 b/s, zakończenie wiersza: %3"_s.arg(
-        plan.line.portName, QString::number(plan.line.baudRate), terminatorName(plan.line.terminator)));
+    ui->Line->setText(plan.line.portName.isEmpty()
+                          ? NoPortText
+                          : u"Port %1, %2 b/s, zakończenie wiersza: %3"_s.arg(plan.line.portName,
+                                                                              QString::number(plan.line.baudRate),
+                                                                              terminatorName(plan.line.terminator)));
     QFont bold = ui->Recognition->font();
     bold.setBold(true);
     ui->Recognition->setFont(bold);
@@ -94,6 +101,47 @@ void TReceiverCheck::setUpWindow(const CheckPlan& plan)
     // Offered once the receiver is recognised.
     ui->Catalogue->setEnabled(false);
     m_look.setInterval(LookPeriodMs);
+    m_switchTips[0] = ui->SwitchOn->toolTip();
+    m_switchTips[1] = ui->SwitchOff->toolTip();
+}
+
+void TReceiverCheck::followLog()
+{
+    // Only the user's own scrolling decides: what the box does by itself (an entry in, the oldest
+    // out, a new height when a label beside it grows) would otherwise leave the end out of sight
+    // for good. The slider moves after it tells of the action, so it is looked at afterwards.
+    QScrollBar* bar = ui->Log->verticalScrollBar();
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this, bar] {
+        QTimer::singleShot(0, this, [this, bar] { m_logFollows = bar->value() == bar->maximum(); });
+    });
+    connect(bar, &QAbstractSlider::rangeChanged, this, [this, bar](int, int maximum) {
+        if (m_logFollows) {
+            bar->setValue(maximum);
+        }
+    });
+    // Back at the end by any way, it follows again.
+    connect(bar, &QAbstractSlider::valueChanged, this, [this, bar](int value) {
+        m_logFollows = m_logFollows || value == bar->maximum();
+    });
+    // A read-only box takes no keys that move in it: Ctrl+End and Ctrl+Home do here.
+    ui->Log->installEventFilter(this);
+}
+
+bool TReceiverCheck::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->Log && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QScrollBar* bar = ui->Log->verticalScrollBar();
+        if (key->matches(QKeySequence::MoveToEndOfDocument)) {
+            bar->triggerAction(QAbstractSlider::SliderToMaximum);
+            return true;
+        }
+        if (key->matches(QKeySequence::MoveToStartOfDocument)) {
+            bar->triggerAction(QAbstractSlider::SliderToMinimum);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TReceiverCheck::connectCheck()
@@ -187,6 +235,12 @@ void TReceiverCheck::showStage(ReceiverCheck::Stage stage)
     ui->Send->setEnabled(listening);
     ui->SwitchOn->setEnabled(listening && !plan.before.isEmpty());
     ui->SwitchOff->setEnabled(listening && !plan.after.isEmpty());
+    // Why a button stays grey with the port open.
+    static const QString emptyList = u"Nie ma czego wysłać: lista poleceń %1 jest pusta albo niezaznaczona."_s;
+    ui->SwitchOn->setToolTip(plan.before.isEmpty() ? emptyList.arg(commandListCaption(CommandList::Before))
+                                                   : m_switchTips[0]);
+    ui->SwitchOff->setToolTip(plan.after.isEmpty() ? emptyList.arg(commandListCaption(CommandList::After))
+                                                   : m_switchTips[1]);
     if (listening && changed && !ui->Log->hasFocus()) {
         // The box was disabled while the list went out, which took the focus from it.
         ui->Command->setFocus();
@@ -210,6 +264,12 @@ void TReceiverCheck::showCommandSent(const QByteArray& stored, const QByteArray&
 {
     m_watch.commandSent(stored, written);
     log(u"→"_s, readable(stored), QString(), true);
+    for (const CatalogueEntry& entry : builtInCatalogue()) {
+        if (!entry.portWakes && entry.command == stored) {
+            log(u"!"_s, u"%1: %2"_s.arg(entry.title, entry.description), Brown, true);
+            break;
+        }
+    }
 }
 
 void TReceiverCheck::showReceived(const QByteArray& bytes)
@@ -258,8 +318,8 @@ void TReceiverCheck::showState()
     const bool open = m_look.isActive();
     ui->Recognition->setText(m_watch.recognition());
     ui->Rate->setText(open ? m_watch.rate(at) : u"–"_s);
-    ui->Fix->setText(m_watch.fix());
-    ui->Satellites->setText(m_watch.satellites());
+    ui->Fix->setText(m_watch.fix(at));
+    ui->Satellites->setText(m_watch.satellites(at));
     ui->LastPosition->setText(m_watch.lastPosition());
     ui->Proof->setText(m_watch.proof(at));
     ui->Sentences->setText(u"Zdania NMEA z poprawną sumą kontrolną: %1, z błędną: %2"_s.arg(m_watch.goodSentences())
@@ -323,6 +383,10 @@ void TReceiverCheck::log(const QString& mark, const QString& text, const QString
     const QString lines = text.toHtmlEscaped().replace(u'\n', u"<br>"_s);
     ui->Log->appendHtml(u"<p style=\"%1\">%2 %3 %4</p>"_s.arg(
         style, QTime::currentTime().toString(u"HH:mm:ss.zzz"_s), mark.toHtmlEscaped(), lines));
+    if (m_logFollows) {
+        QScrollBar* bar = ui->Log->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
 }
 
 void TReceiverCheck::sendByHand()

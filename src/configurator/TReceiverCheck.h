@@ -44,12 +44,16 @@ public:
 
     void reject() override;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // Entries of the catalogue chosen for the configurator's lists.
     void catalogueEntriesChosen(const QList<CatalogueEntry>& entries);
 
 private:
     void setUpWindow(const CheckPlan& plan);
+    void followLog();
     void connectCheck();
     void connectControls();
 
@@ -78,6 +82,10 @@ private:
     QTimer m_look;
     bool m_recognised = false;
     bool m_closeAsked = false;
+    // The log keeps its newest entry in sight until the user scrolls away from the end.
+    bool m_logFollows = true;
+    // The switch buttons' own tooltips, for when their lists are not empty.
+    QString m_switchTips[2];
 };
 
 } // namespace Configurator

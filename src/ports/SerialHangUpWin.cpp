@@ -6,3 +6,9 @@ bool serialLineHungUp(const QSerialPort&)
 {
     return false;
 }
+
+// A read pending on Windows waits for its input; it never ends for want of it.
+bool serialReadFoundNothing(const QSerialPort&)
+{
+    return false;
+}

@@ -73,6 +73,11 @@ void SerialReceiverPort::noteError(QSerialPort::SerialPortError error)
     if (!m_port.isOpen() || m_lost) {
         return;
     }
+    if (error != QSerialPort::WriteError && serialReadFoundNothing(m_port)) {
+        // The live line had nothing to read: no error at all, so the call under way goes on.
+        m_port.clearError();
+        return;
+    }
     m_lost = true;
     // A line that hung up stays readable with nothing to read, and the port's notifier would take
     // it up again and again: the device is let go, once this notice is over.

@@ -44,6 +44,7 @@ std::optional<CatalogueEntry> entryOf(const QJsonObject& object)
     entry.command = object.value(u"command"_s).toString().toUtf8();
     entry.description = object.value(u"description"_s).toString();
     entry.source = object.value(u"source"_s).toString();
+    entry.portWakes = object.value(u"portWakes"_s).toBool(true);
     if (!storable(entry.command) || parseCommand(entry.command).kind == ReceiverCommand::Kind::Invalid) {
         return std::nullopt;
     }

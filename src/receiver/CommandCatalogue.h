@@ -16,6 +16,9 @@ struct CatalogueEntry
     QByteArray command; // as it is stored, in any of the forms parseCommand reads
     QString description; // what it does and how the receiver wakes again
     QString source; // the maker's document and section it comes from
+    // False ("portWakes": false) for a command after which nothing sent through the port wakes the
+    // receiver: the user is told so where he looks.
+    bool portWakes = true;
 };
 
 // The catalogue's entries in the order the data gives them. An entry that lacks a field, names no

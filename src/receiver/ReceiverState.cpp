@@ -59,6 +59,7 @@ void ReceiverState::take(const ReceiverPacket& packet, qint64 nowMs)
     ++m_slotCount[at];
     if (m_markMs) {
         ++m_messagesSinceMark;
+        m_sentencesSinceMark += packet.kind == ReceiverPacket::Kind::NmeaSentence ? 1 : 0;
     }
     if (packet.kind == ReceiverPacket::Kind::NmeaSentence) {
         takeSentence(packet);
@@ -86,6 +87,10 @@ int ReceiverState::messagesPerSecond(qint64 nowMs) const
 
 std::optional<int> ReceiverState::satellitesInView() const
 {
+    // A UBX count covers every system at once; the sentences' counts are per talker.
+    if (m_ubxInView) {
+        return m_ubxInView;
+    }
     if (m_inView.isEmpty()) {
         return std::nullopt;
     }
@@ -108,6 +113,7 @@ void ReceiverState::mark(qint64 nowMs)
 {
     m_markMs = nowMs;
     m_messagesSinceMark = 0;
+    m_sentencesSinceMark = 0;
 }
 
 void ReceiverState::takeSentence(const ReceiverPacket& packet)
@@ -122,61 +128,97 @@ void ReceiverState::takeSentence(const ReceiverPacket& packet)
         return;
     }
     if (type == "GGA" && fields.size() >= 8) {
-        if (const std::optional<int> quality = number(fields.at(6))) {
-            const bool position = *quality >= 1 && *quality <= 6;
-            fixTold(position);
-            if (position) {
-                positionAt(fields.at(1));
-            }
-        }
-        if (const std::optional<int> used = number(fields.at(7))) {
-            m_used = used;
-            m_usedFromGga = true;
-        }
+        takeGga(fields);
     } else if (type == "GSA" && fields.size() >= 3) {
-        const QByteArray& mode = fields.at(2);
-        if (mode == "1") {
-            m_fix = Fix::None;
-        } else if (mode == "2") {
-            m_fix = Fix::TwoD;
-        } else if (mode == "3") {
-            m_fix = Fix::ThreeD;
-        }
-        // GGA counts the satellites of every system; a GSA only those of one when there are several.
-        if (!m_usedFromGga) {
-            const qsizetype end = qMin<qsizetype>(fields.size(), GsaFirstSatellite + GsaSatelliteFields);
-            int used = 0;
-            for (qsizetype i = GsaFirstSatellite; i < end; ++i) {
-                used += fields.at(i).isEmpty() ? 0 : 1;
-            }
-            m_used = used;
-        }
+        takeGsa(fields);
     } else if (type == "GSV" && fields.size() >= 4) {
-        if (const std::optional<int> inView = number(fields.at(3))) {
-            const auto known = std::find_if(
-                m_inView.begin(), m_inView.end(), [&](const auto& entry) { return entry.first == talker; });
-            if (known != m_inView.end()) {
-                known->second = *inView;
-            } else if (m_inView.size() < MostTalkers) {
-                m_inView.append({talker, *inView});
-            }
-        }
+        takeGsv(talker, fields);
     } else if (type == "RMC" && fields.size() >= 3) {
-        if (fields.at(2) == "A") {
-            fixTold(true);
+        takeRmc(fields);
+    }
+}
+
+void ReceiverState::takeGga(const QByteArrayList& fields)
+{
+    if (const std::optional<int> quality = number(fields.at(6))) {
+        const bool position = *quality >= 1 && *quality <= 6;
+        fixTold(position);
+        if (position) {
             positionAt(fields.at(1));
-        } else if (fields.at(2) == "V") {
-            fixTold(false);
         }
+    }
+    if (const std::optional<int> used = number(fields.at(7))) {
+        m_used = used;
+        m_usedFromGga = true;
+    }
+}
+
+void ReceiverState::takeGsa(const QByteArrayList& fields)
+{
+    const QByteArray& mode = fields.at(2);
+    if (mode == "1") {
+        m_fix = Fix::None;
+    } else if (mode == "2") {
+        m_fix = Fix::TwoD;
+    } else if (mode == "3") {
+        m_fix = Fix::ThreeD;
+    }
+    // GGA counts the satellites of every system; a GSA only those of one when there are several.
+    if (!m_usedFromGga) {
+        const qsizetype end = qMin<qsizetype>(fields.size(), GsaFirstSatellite + GsaSatelliteFields);
+        int used = 0;
+        for (qsizetype i = GsaFirstSatellite; i < end; ++i) {
+            used += fields.at(i).isEmpty() ? 0 : 1;
+        }
+        m_used = used;
+    }
+}
+
+void ReceiverState::takeGsv(const QByteArray& talker, const QByteArrayList& fields)
+{
+    const std::optional<int> inView = number(fields.at(3));
+    if (!inView) {
+        return;
+    }
+    const auto known
+        = std::find_if(m_inView.begin(), m_inView.end(), [&](const auto& entry) { return entry.first == talker; });
+    if (known != m_inView.end()) {
+        known->second = *inView;
+    } else if (m_inView.size() < MostTalkers) {
+        m_inView.append({talker, *inView});
+    }
+}
+
+void ReceiverState::takeRmc(const QByteArrayList& fields)
+{
+    if (fields.at(2) == "A") {
+        fixTold(true);
+        positionAt(fields.at(1));
+    } else if (fields.at(2) == "V") {
+        fixTold(false);
     }
 }
 
 void ReceiverState::takeUbx(const ReceiverPacket& packet)
 {
     using namespace UbxMessages;
-    if (packet.ubxClass != ClassNav) {
-        return;
+    const QByteArray& payload = packet.payload;
+    // Satellites in view: NAV-SAT's numSvs at 5, those known to be visible or tracked (ZED-F9P
+    // Interface Description R04, 5.14.14); RXM-SVSI's number of observable satellites at 6 (FV-25
+    // user manual, RXM-SVSI, p. 130).
+    if (packet.ubxClass == ClassNav && packet.ubxId == IdNavSat && payload.size() >= 6) {
+        m_ubxInView = quint8(payload.at(5));
+    } else if (packet.ubxClass == ClassRxm && packet.ubxId == IdRxmSvsi && payload.size() >= 7) {
+        m_ubxInView = quint8(payload.at(6));
     }
+    if (packet.ubxClass == ClassNav) {
+        takeNavFix(packet);
+    }
+}
+
+void ReceiverState::takeNavFix(const ReceiverPacket& packet)
+{
+    using namespace UbxMessages;
     const QByteArray& payload = packet.payload;
     std::optional<int> fixType;
     std::optional<int> used;
@@ -202,14 +244,21 @@ void ReceiverState::takeUbx(const ReceiverPacket& packet)
     }
     if (fixType && !fixOk) {
         m_fix = Fix::None;
-        return;
+    } else if (fixType) {
+        fixTypeTold(*fixType);
     }
+}
+
+void ReceiverState::fixTypeTold(int fixType)
+{
     // 0 no fix, 1 dead reckoning only, 2 2D, 3 3D, 4 GNSS and dead reckoning, 5 time only; above
     // that reserved.
-    switch (fixType.value_or(-1)) {
+    switch (fixType) {
     case 0:
-    case 5:
         m_fix = Fix::None;
+        break;
+    case 5:
+        m_fix = Fix::TimeOnly;
         break;
     case 2:
         m_fix = Fix::TwoD;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QList>
 #include <QPair>
 #include <QTime>
@@ -24,6 +25,8 @@ public:
         Position,
         TwoD,
         ThreeD,
+        // The time alone, no position: a timing receiver at its known place.
+        TimeOnly,
     };
 
     ReceiverState();
@@ -49,13 +52,23 @@ public:
     void mark(qint64 nowMs);
     std::optional<qint64> markMs() const { return m_markMs; }
     int messagesSinceMark() const { return m_messagesSinceMark; }
+    // Of those, the sentences.
+    int sentencesSinceMark() const { return m_sentencesSinceMark; }
 
 private:
     static constexpr int RateSlots = 10;
     static constexpr qint64 RateSlotMs = 100;
 
     void takeSentence(const ReceiverPacket& packet);
+    // Each with at least the fields it reads.
+    void takeGga(const QByteArrayList& fields);
+    void takeGsa(const QByteArrayList& fields);
+    void takeGsv(const QByteArray& talker, const QByteArrayList& fields);
+    void takeRmc(const QByteArrayList& fields);
     void takeUbx(const ReceiverPacket& packet);
+    void takeNavFix(const ReceiverPacket& packet);
+    // As NAV-PVT, NAV-SOL and NAV-STATUS give it, with the fix OK.
+    void fixTypeTold(int fixType);
     void positionAt(const QByteArray& utc);
     void fixTold(bool position);
 
@@ -67,8 +80,11 @@ private:
     bool m_usedFromGga = false;
     // Satellites in view, each talker's (GP, GL, GA, ...) last count.
     QList<QPair<QByteArray, int>> m_inView;
+    // Satellites in view as the last UBX message that counts them told.
+    std::optional<int> m_ubxInView;
     std::optional<QTime> m_positionTime;
     std::optional<qint64> m_lastArrivalMs;
     std::optional<qint64> m_markMs;
     int m_messagesSinceMark = 0;
+    int m_sentencesSinceMark = 0;
 };

@@ -1,5 +1,6 @@
 #include "receiver/ReceiverStream.h"
 
+#include <array>
 #include <utility>
 
 #include "receiver/NmeaSentence.h"
@@ -23,10 +24,44 @@ constexpr qsizetype SirfTrailerSize = 4;
 // Input is taken in slices of this size, so that a large piece is never held whole.
 constexpr qsizetype SliceSize = 4096;
 
-// What a line of text is made of; anything else (control bytes, bytes above 7 bits) is binary.
-bool isTextByte(quint8 byte)
+enum class ByteClass : quint8 {
+    // What a line of text is made of, but for "$".
+    Text,
+    Dollar,
+    LineFeed,
+    // The first byte of a UBX or SiRF binary frame.
+    FrameStart,
+    // Anything else: control bytes, bytes above 7 bits.
+    Binary,
+};
+
+constexpr std::array<ByteClass, 256> byteClasses()
 {
-    return (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\r';
+    std::array<ByteClass, 256> classes {};
+    for (int byte = 0; byte < 256; ++byte) {
+        const bool text = (byte >= 0x20 && byte <= 0x7E) || byte == '\t' || byte == '\r';
+        classes[std::size_t(byte)] = text ? ByteClass::Text : ByteClass::Binary;
+    }
+    classes['$'] = ByteClass::Dollar;
+    classes['\n'] = ByteClass::LineFeed;
+    classes[UbxMessages::SyncChar1] = ByteClass::FrameStart;
+    classes[SirfStart1] = ByteClass::FrameStart;
+    return classes;
+}
+
+constexpr std::array<ByteClass, 256> ByteClasses = byteClasses();
+
+ByteClass classOf(char c)
+{
+    return ByteClasses[quint8(c)];
+}
+
+// A sentence's address begins with two capital letters: a talker's ("GP") or "P" and the maker's
+// first letter. A "$" before anything else (a banner, a stray byte of binary data) begins no sentence.
+bool isSentence(const QByteArray& line)
+{
+    const auto capital = [&](qsizetype at) { return line.at(at) >= 'A' && line.at(at) <= 'Z'; };
+    return line.size() >= 3 && line.at(0) == '$' && capital(1) && capital(2);
 }
 
 } // namespace
@@ -55,19 +90,12 @@ QList<ReceiverPacket> ReceiverStream::flush()
         scan(true);
     }
     dropTaken();
-    if (m_lineAfterGarbage) {
-        const qsizetype leader = m_line.indexOf('$');
-        addGarbage(QByteArrayView(m_line).first(leader < 0 ? m_line.size() : leader));
-        m_line.remove(0, leader < 0 ? m_line.size() : leader);
+    if (m_lineState == Line::DollarAfterGarbage) {
+        dropLine();
+    } else if (!m_line.isEmpty()) {
+        passText(std::exchange(m_line, {}));
     }
-    if (!m_line.isEmpty()) {
-        ReceiverPacket piece;
-        piece.kind = ReceiverPacket::Kind::Text;
-        piece.bytes = std::exchange(m_line, {});
-        pass(piece);
-    }
-    m_lineContinues = false;
-    m_lineAfterGarbage = false;
+    m_lineState = Line::Fresh;
     passGarbage();
     return std::exchange(m_packets, {});
 }
@@ -80,22 +108,39 @@ qsizetype ReceiverStream::heldBytes() const
 void ReceiverStream::append(QByteArrayView bytes)
 {
     m_held.append(bytes);
-    m_sums.reserve(m_sums.size() + std::size_t(bytes.size()));
-    m_placeSums.reserve(m_placeSums.size() + std::size_t(bytes.size()));
-    qint64 place = m_base + qint64(m_sums.size()) - 1;
+    const std::size_t before = m_sums.size();
+    m_sums.resize(before + std::size_t(bytes.size()));
+    m_placeSums.resize(before + std::size_t(bytes.size()));
+    quint16* sum = m_sums.data() + before;
+    quint8* placeSum = m_placeSums.data() + before;
+    quint8 place = quint8(m_base + qint64(before) - 1);
     for (const char c : bytes) {
         const quint8 byte = quint8(c);
-        m_sums.push_back(quint16(m_sums.back() + byte));
-        m_placeSums.push_back(quint8(m_placeSums.back() + quint8(place) * byte));
+        *sum = quint16(sum[-1] + byte);
+        *placeSum = quint8(placeSum[-1] + quint8(place * byte));
+        ++sum;
+        ++placeSum;
         ++place;
     }
 }
 
 void ReceiverStream::scan(bool giveUp)
 {
-    while (m_taken < m_held.size()) {
-        const quint8 byte = quint8(m_held.at(m_taken));
-        if (byte == UbxMessages::SyncChar1 || byte == SirfStart1) {
+    const char* const held = m_held.constData();
+    const qsizetype size = m_held.size();
+    while (m_taken < size) {
+        const ByteClass kind = classOf(held[m_taken]);
+        if (kind == ByteClass::Text || kind == ByteClass::Binary) {
+            qsizetype end = m_taken + 1;
+            while (end < size && classOf(held[end]) == kind) {
+                ++end;
+            }
+            const QByteArrayView run(held + m_taken, end - m_taken);
+            m_taken = end;
+            kind == ByteClass::Text ? takeText(run) : takeBinary(run);
+            continue;
+        }
+        if (kind == ByteClass::FrameStart) {
             qsizetype length = 0;
             const Found found = frameAt(m_taken, &length);
             if (found == Found::NeedMore) {
@@ -108,8 +153,12 @@ void ReceiverStream::scan(bool giveUp)
                 takeFrame(found, length);
                 continue;
             }
+            takeBinary(QByteArrayView(held + m_taken, 1));
+        } else if (kind == ByteClass::Dollar) {
+            sentenceBegins();
+        } else {
+            lineEnded();
         }
-        takeByte(byte);
         ++m_taken;
     }
 }
@@ -144,6 +193,14 @@ ReceiverStream::Found ReceiverStream::frameAt(qsizetype at, qsizetype* length) c
     if (available < *length) {
         return Found::NeedMore;
     }
+    return frameChecksRight(at, ubx, payloadLength) ? (ubx ? Found::Ubx : Found::Sirf) : Found::NoFrame;
+}
+
+bool ReceiverStream::frameChecksRight(qsizetype at, bool ubx, qsizetype payloadLength) const
+{
+    const auto byteAt = [&](qsizetype i) { return quint8(m_held.at(at + i)); };
+    const qsizetype headerSize = ubx ? UbxMessages::HeaderSize : SirfHeaderSize;
+    const qsizetype length = headerSize + payloadLength + (ubx ? UbxMessages::ChecksumSize : SirfTrailerSize);
     // The sums over [start, end) of held bytes, from the running sums.
     const std::size_t start = std::size_t(at + (ubx ? 2 : SirfHeaderSize));
     const std::size_t end = std::size_t(at + headerSize + payloadLength);
@@ -153,20 +210,18 @@ ReceiverStream::Found ReceiverStream::frameAt(qsizetype at, qsizetype* length) c
         // bytes from it to the end.
         const quint8 ckA = quint8(sum);
         const quint8 ckB = quint8(quint8(m_base + qint64(end)) * ckA - quint8(m_placeSums[end] - m_placeSums[start]));
-        return byteAt(*length - 2) == ckA && byteAt(*length - 1) == ckB ? Found::Ubx : Found::NoFrame;
+        return byteAt(length - 2) == ckA && byteAt(length - 1) == ckB;
     }
     const qsizetype trailer = headerSize + payloadLength;
     const int found = (byteAt(trailer) << 8) | byteAt(trailer + 1);
-    const bool right = (sum & 0x7FFF) == found && byteAt(trailer + 2) == SirfEnd1 && byteAt(trailer + 3) == SirfEnd2;
-    return right ? Found::Sirf : Found::NoFrame;
+    return (sum & 0x7FFF) == found && byteAt(trailer + 2) == SirfEnd1 && byteAt(trailer + 3) == SirfEnd2;
 }
 
 void ReceiverStream::takeFrame(Found kind, qsizetype length)
 {
     // A line that a frame breaks into was no line.
-    addGarbage(std::exchange(m_line, {}));
-    m_lineContinues = false;
-    m_lineAfterGarbage = false;
+    dropLine();
+    m_lineState = Line::Fresh;
     ReceiverPacket packet;
     packet.bytes = m_held.mid(m_taken, length);
     if (kind == Found::Ubx) {
@@ -182,57 +237,89 @@ void ReceiverStream::takeFrame(Found kind, qsizetype length)
     pass(std::move(packet));
 }
 
-void ReceiverStream::takeByte(quint8 byte)
+void ReceiverStream::takeText(QByteArrayView text)
 {
-    if (byte == '\n') {
-        lineEnded();
+    if (m_lineState == Line::AfterGarbage) {
+        // Printable bytes among binary ones are no line.
+        addGarbage(text);
         return;
     }
-    if (isTextByte(byte)) {
-        m_line.append(char(byte));
-        if (m_line.size() >= LongestLine) {
-            ReceiverPacket piece;
-            piece.kind = ReceiverPacket::Kind::Text;
-            piece.bytes = std::exchange(m_line, {});
-            pass(piece);
-            m_lineContinues = true;
-            m_lineAfterGarbage = false;
+    m_line.append(text);
+    while (m_line.size() >= LongestLine) {
+        if (m_lineState == Line::DollarAfterGarbage) {
+            // No sentence is that long: what began among binary bytes is garbage.
+            dropLine();
+            m_lineState = Line::AfterGarbage;
+            return;
         }
-        return;
+        passText(m_line.first(LongestLine));
+        m_line.remove(0, LongestLine);
+        m_lineState = Line::Continues;
     }
+}
+
+void ReceiverStream::takeBinary(QByteArrayView bytes)
+{
     // A line that binary bytes break into was no line.
-    addGarbage(std::exchange(m_line, {}));
-    m_lineContinues = false;
-    m_lineAfterGarbage = true;
-    const char c = char(byte);
-    addGarbage(QByteArrayView(&c, 1));
+    dropLine();
+    m_lineState = Line::AfterGarbage;
+    addGarbage(bytes);
+}
+
+void ReceiverStream::sentenceBegins()
+{
+    if (m_lineState == Line::AfterGarbage || m_lineState == Line::DollarAfterGarbage) {
+        dropLine();
+        m_lineState = Line::DollarAfterGarbage;
+    } else {
+        if (!m_line.isEmpty()) {
+            // A sentence cut short, or whatever stood before the "$".
+            passText(std::exchange(m_line, {}));
+        }
+        m_lineState = Line::Fresh;
+    }
+    m_line.append('$');
 }
 
 void ReceiverStream::lineEnded()
 {
+    const Line state = std::exchange(m_lineState, Line::Fresh);
+    if (state == Line::AfterGarbage) {
+        addGarbage("\n");
+        return;
+    }
+    QByteArray line = std::exchange(m_line, {});
+    const bool sentence = state != Line::Continues && isSentence(line);
+    if (!sentence && state == Line::DollarAfterGarbage) {
+        addGarbage(line);
+        addGarbage("\n");
+        return;
+    }
+    if (line.endsWith('\r')) {
+        line.chop(1);
+    }
+    if (!sentence) {
+        passText(std::move(line));
+        return;
+    }
     ReceiverPacket packet;
-    packet.bytes = std::exchange(m_line, {});
-    if (std::exchange(m_lineAfterGarbage, false)) {
-        // Printable bytes at the end of a binary run are no line; a sentence may still begin there.
-        const qsizetype leader = packet.bytes.indexOf('$');
-        if (leader < 0) {
-            addGarbage(packet.bytes + '\n');
-            m_lineContinues = false;
-            return;
-        }
-        addGarbage(QByteArrayView(packet.bytes).first(leader));
-        packet.bytes.remove(0, leader);
-    }
-    if (packet.bytes.endsWith('\r')) {
-        packet.bytes.chop(1);
-    }
-    const bool sentence = !m_lineContinues && packet.bytes.startsWith('$');
-    packet.kind = sentence ? ReceiverPacket::Kind::NmeaSentence : ReceiverPacket::Kind::Text;
-    if (sentence) {
-        packet.checksum = NmeaSentence::checksumOf(packet.bytes);
-    }
-    m_lineContinues = false;
+    packet.kind = ReceiverPacket::Kind::NmeaSentence;
+    packet.checksum = NmeaSentence::checksumOf(line);
+    packet.bytes = std::move(line);
     pass(std::move(packet));
+}
+
+void ReceiverStream::dropLine()
+{
+    addGarbage(std::exchange(m_line, {}));
+}
+
+void ReceiverStream::passText(QByteArray bytes)
+{
+    ReceiverPacket piece;
+    piece.kind = ReceiverPacket::Kind::Text;
+    piece.bytes = std::move(bytes);
+    pass(std::move(piece));
 }
 
 void ReceiverStream::addGarbage(QByteArrayView bytes)

@@ -10,7 +10,9 @@ QByteArray checksumOf(QByteArrayView body)
     for (const char c : body) {
         sum ^= quint8(c);
     }
-    return QByteArray::number(sum, 16).toUpper().rightJustified(2, '0');
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    const char text[2] = {Digits[sum >> 4], Digits[sum & 0xF]};
+    return QByteArray(text, 2);
 }
 
 } // namespace
@@ -38,8 +40,8 @@ SentenceChecksum checkSentence(const QByteArray& text)
     }
     result.expected = checksumOf(QByteArrayView(text).sliced(1, star - 1));
     result.found = text.mid(star + 1);
-    result.state
-        = result.found.toUpper() == result.expected ? SentenceChecksum::State::Good : SentenceChecksum::State::Wrong;
+    result.state = result.found.compare(result.expected, Qt::CaseInsensitive) == 0 ? SentenceChecksum::State::Good
+                                                                                   : SentenceChecksum::State::Wrong;
     return result;
 }
 

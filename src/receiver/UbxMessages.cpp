@@ -25,12 +25,29 @@ constexpr Message Messages[] = {
     {0x01, 0x21, "NAV-TIMEUTC"}, // [FV25] p. 122
     {0x01, 0x22, "NAV-CLOCK"}, // [F9] 5.14.1
     {0x01, 0x32, "NAV-SBAS"}, // [FV25] p. 126
+    {0x01, 0x35, "NAV-SAT"}, // [F9] 5.14.14
+    {0x02, 0x20, "RXM-SVSI"}, // [FV25] p. 130
     {0x02, 0x41, "RXM-PMREQ"}, // [F9] 5.15.2
+    {0x04, 0x00, "INF-ERROR"}, // [F9] UBX messages overview
+    {0x04, 0x01, "INF-WARNING"}, // [F9] UBX messages overview
+    {0x04, 0x02, "INF-NOTICE"}, // [F9] UBX messages overview
+    {0x04, 0x03, "INF-TEST"}, // [F9] UBX messages overview
+    {0x04, 0x04, "INF-DEBUG"}, // [F9] UBX messages overview
     {0x05, 0x00, "ACK-NAK"}, // [F9] 5.8.2
     {0x05, 0x01, "ACK-ACK"}, // [F9] 5.8.1
+    {0x06, 0x00, "CFG-PRT"}, // [F9] 5.9.17
     {0x06, 0x01, "CFG-MSG"}, // [F9] 5.9.12
     {0x06, 0x04, "CFG-RST"}, // [F9] 5.9.21
+    {0x06, 0x06, "CFG-DAT"}, // [F9] 5.9.3
+    {0x06, 0x08, "CFG-RATE"}, // [F9] 5.9.19
+    {0x06, 0x09, "CFG-CFG"}, // [F9] 5.9.2; [FV25] p. 84
+    {0x06, 0x24, "CFG-NAV5"}, // [F9] 5.9.13
+    {0x06, 0x34, "CFG-RINV"}, // [F9] 5.9.20
+    {0x06, 0x57, "CFG-PWR"}, // [F9] 5.9.18
     {0x06, 0x71, "CFG-TMODE3"}, // [F9] 5.9.22
+    {0x06, 0x8A, "CFG-VALSET"}, // [F9] UBX messages overview
+    {0x06, 0x8B, "CFG-VALGET"}, // [F9] UBX messages overview
+    {0x06, 0x8C, "CFG-VALDEL"}, // [F9] 5.9.25
     {0x0D, 0x02, "TIM-TM"}, // [FV25] p. 136
     {0x13, 0x60, "MGA-ACK"}, // [F9] 5.12.1
 };

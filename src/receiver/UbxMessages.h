@@ -26,6 +26,9 @@ constexpr quint8 ClassCfg = 0x06;
 constexpr quint8 IdNavStatus = 0x03;
 constexpr quint8 IdNavSol = 0x06;
 constexpr quint8 IdNavPvt = 0x07;
+constexpr quint8 IdNavSat = 0x35;
+constexpr quint8 ClassRxm = 0x02;
+constexpr quint8 IdRxmSvsi = 0x20;
 constexpr quint8 IdAckNak = 0x00;
 constexpr quint8 IdAckAck = 0x01;
 

@@ -46,6 +46,8 @@ private slots:
     void markFollowsTheRowsText();
     void okAsksAboutUnreadableCommands();
     void okAskNamesAtMostTenCommands();
+    void okAsksAboutAWrongChecksum();
+    void insertingACommandThePortCannotUndoWarns();
     void checksumPutRightInTheListOnly_data();
     void checksumPutRightInTheListOnly();
     void insertMenuHoldsTheListsCatalogue_data() { editors(); }
@@ -474,6 +476,42 @@ void TestCommandListEditor::okAskNamesAtMostTenCommands()
     QCOMPARE(text.at(9), commandProblemText(CommandList::After, 10, parseCommand(command(9)).problem));
     QCOMPARE(text.at(10), u"Poleceń pomijanych jest więcej: razem 12."_s);
     QCOMPARE(e.f.ended->count(), 1);
+}
+
+void TestCommandListEditor::okAsksAboutAWrongChecksum()
+{
+    // The receiver ignores it, so it stays on; a missing checksum is the receiver's own choice.
+    const QByteArray stored = SettingsText().commands("SendAfter", {"$PMTK000", "$PMTK161,0*29"});
+    Editor e("SendAfter", {}, stored);
+    e.f.prompts.answers = {Prompts::Answer::No};
+    QTest::mouseClick(e.f.find<QPushButton>("OK"), Qt::LeftButton);
+    QCOMPARE(e.f.prompts.shown.size(), 1);
+    QCOMPARE(e.f.prompts.shown.at(0).text,
+             u"Polecenie nr 2 z listy poleceń po zamknięciu aplikacji ma błędną sumę kontrolną „*29”, prawidłowa to "
+             u"„*28”: odbiornik je zignoruje.\n\nZapisać ustawienia mimo to? Polecenia zostaną zapisane tak, jak je "
+             u"wpisano."_s);
+    QCOMPARE(e.f.ended->count(), 0);
+    QCOMPARE(e.f.settings(), stored);
+}
+
+void TestCommandListEditor::insertingACommandThePortCannotUndoWarns()
+{
+    Editor e("SendAfter", {});
+    const QList<CatalogueEntry> entries = catalogueFor("SendAfter");
+    const auto hibernation = std::find_if(
+        entries.begin(), entries.end(), [](const CatalogueEntry& entry) { return entry.command == "$PSRF117,16*0B"; });
+    QVERIFY(hibernation != entries.end());
+    QVERIFY(!hibernation->portWakes);
+    e.entry(hibernation->title)->trigger();
+    QCOMPARE(e.rows(), QStringList {u"$PSRF117,16*0B"_s});
+    QCOMPARE(e.f.prompts.shown.size(), 1);
+    QCOMPARE(e.f.prompts.shown.at(0).text,
+             u"Hibernacja (PSRF117): Przełącza odbiornik w hibernację; polecenie przez port go nie obudzi, dopiero "
+             u"impuls na wyprowadzeniu ON_OFF."_s);
+    QCOMPARE(e.f.prompts.shown.at(0).icon, Prompts::Icon::Warning);
+    // Any other entry goes in without a word.
+    e.entry(entries.constFirst().title)->trigger();
+    QCOMPARE(e.f.prompts.shown.size(), 1);
 }
 
 void TestCommandListEditor::checksumPutRightInTheListOnly_data()

@@ -74,6 +74,7 @@ private slots:
     void loadsStoredValues();
     void choosingAnotherItemWritesIt();
     void portListShowsDescriptions();
+    void aLongStoredPortNameCanBeRead();
     void escapeClosesAnOpenListFirst_data();
     void escapeClosesAnOpenListFirst();
     void pasteKeepsTheFirstLine_data();
@@ -272,6 +273,26 @@ void TestConfiguratorWindow::portListShowsDescriptions()
     QVERIFY2(view->window()->width() > longest, qPrintable(QString::number(view->window()->width())));
     QVERIFY(view->window()->width() > port->width());
     port->hidePopup();
+}
+
+void TestConfiguratorWindow::aLongStoredPortNameCanBeRead()
+{
+    // A link the system does not list, as the README advises: the box is too narrow for it.
+    ConfiguratorFixture f;
+    const QString byId = u"/dev/serial/by-id/usb-u-blox_AG_-_www.u-blox.com_u-blox_7_-_GPS_GNSS_Receiver-if00"_s;
+    f.writeSettings("[Settings]\nRS232Port=" + byId.toUtf8() + "\n");
+    f.open();
+    auto* port = f.find<QComboBox>("Port");
+    QCOMPARE(port->currentText(), byId);
+    QVERIFY(port->fontMetrics().horizontalAdvance(byId) > port->width());
+    QCOMPARE(port->toolTip(), byId);
+    port->showPopup();
+    QTRY_VERIFY(port->view()->isVisible());
+    QVERIFY2(port->view()->window()->width() > port->fontMetrics().horizontalAdvance(byId),
+             qPrintable(QString::number(port->view()->window()->width())));
+    port->hidePopup();
+    port->setCurrentIndex(0);
+    QCOMPARE(port->toolTip(), port->itemText(0));
 }
 
 void TestConfiguratorWindow::escapeClosesAnOpenListFirst_data()

@@ -4,14 +4,16 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTextBlock>
 
 #include "configurator/ConfiguratorFixture.h"
 #include "configurator/TReceiverCheck.h"
 #include "receiver/CommandForm.h"
 #include "support/PtyReceiver.h"
-#include "support/StandInReceiver.h"
 #include "support/SettingsText.h"
+#include "support/StandInReceiver.h"
 
 using namespace Qt::StringLiterals;
 using Stage = Configurator::ReceiverCheck::Stage;
@@ -38,6 +40,8 @@ private slots:
     void putsCatalogueCommandsIntoTheLists_data();
     void putsCatalogueCommandsIntoTheLists();
     void staysLiveWhileAWriteWaits();
+    void logFollowsTheNewestEntry();
+    void warnsOfACommandThePortCannotUndo();
 };
 
 namespace {
@@ -66,9 +70,10 @@ struct Check
     QByteArray stored;
     QPointer<Configurator::TReceiverCheck> window;
 
-    explicit Check(const QByteArray& ini)
+    explicit Check(const QByteArray& ini, const QStringList& systemPorts = {u"COM1"_s, u"COM3"_s})
         : stored(ini)
     {
+        f.ports.list = systemPorts;
         f.writeSettings(ini);
         f.open();
     }
@@ -200,6 +205,7 @@ void TestReceiverCheck::showsWhyThePortDidNotOpen_data()
                                            u"Nie udało się nawiązać połączenia na porcie /dev/ttyTrovenixNone"_s,
                                            u"Nie ma takiego urządzenia: odbiornik jest odłączony albo port ma "
                                            u"inną nazwę."_s};
+    QTest::newRow("no port chosen") << u""_s << false << QStringList {u"Nie wybrano portu."_s};
     // Who holds a pseudo-terminal cannot be seen: the first line stands alone, as at the launcher.
     QTest::newRow("held by another program")
         << QString() << true << QStringList {u"Nie udało się nawiązać połączenia na porcie /dev/pts/"_s};
@@ -217,7 +223,9 @@ void TestReceiverCheck::showsWhyThePortDidNotOpen()
         port = receiver.slavePath();
         QVERIFY(holder.open(port, 9600));
     }
-    Check c(settings(port, {"AT+ON"}, {"AT+OFF"}));
+    // Without a port: a fresh folder on a system that lists no serial port.
+    Check c(port.isEmpty() ? QByteArray() : settings(port, {"AT+ON"}, {"AT+OFF"}),
+            port.isEmpty() ? QStringList() : QStringList {u"COM1"_s, u"COM3"_s});
     c.open();
     QTRY_COMPARE(c.window->stage(), Stage::Ended);
     const QString log = c.log();
@@ -225,6 +233,11 @@ void TestReceiverCheck::showsWhyThePortDidNotOpen()
         QVERIFY2(log.contains(line), qPrintable(log));
     }
     QVERIFY(!c.window->findChild<QLineEdit*>(u"Command"_s)->isEnabled());
+    if (port.isEmpty()) {
+        // Nothing is tried without a name.
+        QVERIFY2(!log.contains(u"Nie udało się"_s), qPrintable(log));
+        QCOMPARE(c.label(u"Line"_s), u"Nie wybrano portu."_s);
+    }
     QTest::mouseClick(c.closeButton(), Qt::LeftButton);
     c.verifyClosedCleanly();
     QCOMPARE(receiver.received(), QByteArray());
@@ -338,20 +351,20 @@ void TestReceiverCheck::understandsEachFamily_data()
         << QStringList {u"← $GPTXT,01,01,02,u-blox ag - www.u-blox.com*50"_s,
                         u"← UBX ACK-ACK (CFG-MSG): B5 62 05 01 02 00 06 01 0F 38"_s,
                         u"✔ UBX CFG-MSG: przyjęte (odpowiedź na „!UBX CFG-MSG F0 00 01”)"_s}
-        << QString() << QString() << QString() << u"Odbiornik ucichł po "_s << true;
+        << QString() << QString() << QString() << u"Odbiornik ucichł "_s << true;
     QTest::newRow("u-blox binary output, a switch-off it ignores")
         << StandIn::UbloxBinary << QByteArrayList {} << QByteArrayList {"$PMTK161,0*28"}
         << u"Rozpoznany odbiornik: u-blox"_s
         << QStringList {u"← UBX NAV-SOL: B5 62 01 06 34 00"_s}
-        // A time-only solution (the recording's NAV-SOL gpsFix 5) is no position.
-        << u"brak"_s << QString() << u"brak"_s << u"Odbiornik nadal nadaje: "_s << false;
+        // A time-only solution (the recording's NAV-SOL gpsFix 5): a timing receiver, no position.
+        << u"tylko czas"_s << QString() << u"brak"_s << u"Odbiornik nadal nadaje: "_s << false;
     QTest::newRow("MediaTek standby") << StandIn::MediaTek << QByteArrayList {"$PMTK000*32"}
                                       << QByteArrayList {"$PMTK161,0*28"} << u"Rozpoznany odbiornik: MediaTek"_s
                                       << QStringList {u"✔ PMTK000: wykonane (odpowiedź na „$PMTK000*32”)"_s,
                                                       u"✘ PMTK604: nieobsługiwane"_s,
                                                       u"✔ PMTK161: wykonane (odpowiedź na „$PMTK161,0*28”)"_s}
                                       << u"2D"_s << u"używane: 4, widoczne: 10"_s << u"10:21:"_s
-                                      << u"Odbiornik ucichł po "_s << false;
+                                      << u"Odbiornik ucichł "_s << false;
     QTest::newRow("modem") << StandIn::Modem << QByteArrayList {"AT+CGPS=1"} << QByteArrayList {"AT+CGPS=0"}
                            << u"Rozpoznany odbiornik: modem z GPS"_s
                            << QStringList {u"← OK"_s, u"✔ OK (odpowiedź na „AT+CGPS=1”)"_s} << u"nie wiadomo"_s
@@ -475,7 +488,7 @@ void TestReceiverCheck::putsCatalogueCommandsIntoTheLists()
         // What was put into the list is what the switch-off sends.
         QTRY_VERIFY(c.button(u"SwitchOff"_s)->isEnabled());
         QTest::mouseClick(c.button(u"SwitchOff"_s), Qt::LeftButton);
-        QTRY_VERIFY_WITH_TIMEOUT(c.label(u"Proof"_s).startsWith(u"Odbiornik ucichł po "_s), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.label(u"Proof"_s).startsWith(u"Odbiornik ucichł "_s), 15000);
     }
     QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();
@@ -504,6 +517,75 @@ void TestReceiverCheck::staysLiveWhileAWriteWaits()
     QCOMPARE(receiver.commands(), QList<QByteArray> {QByteArray(30000, 'A')});
     QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();
+}
+
+void TestReceiverCheck::logFollowsTheNewestEntry()
+{
+    PtyReceiver receiver;
+    receiver.setTerminator("\r\n");
+    QByteArray lines = PtyReceiver::nmea(400 * 1024);
+    lines.truncate(lines.lastIndexOf("\r\n") + 2);
+    receiver.setScript({PtyReceiver::text(lines)});
+    receiver.setDefaultAnswer(PtyReceiver::text("ok\r\n"));
+    receiver.start();
+    Check c(settings(receiver.slavePath(), {"AT+STREAM"}, {}));
+    c.open();
+    auto* log = c.window->findChild<QPlainTextEdit*>(u"Log"_s);
+    QScrollBar* bar = log->verticalScrollBar();
+    QTRY_VERIFY(log->blockCount() > 100);
+    // The box loses height while it is full (the user makes the window smaller, a label beside it
+    // grows): the newest entry stays in sight all the same.
+    const int height = log->viewport()->height();
+    c.window->resize(c.window->width(), c.window->height() - height / 2);
+    QTRY_VERIFY(log->viewport()->height() < height);
+    QTRY_VERIFY_WITH_TIMEOUT(c.label(u"Rate"_s).startsWith(u"Brak danych od"_s), 30000);
+    QVERIFY(log->blockCount() > 1000);
+    QVERIFY(bar->maximum() > 0);
+    QCOMPARE(bar->value(), bar->maximum());
+
+    // Scrolled back by the user, the log stays where it was while entries come in.
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    QTRY_VERIFY(bar->value() < bar->maximum());
+    const auto topLine = [log] { return log->cursorForPosition(QPoint(0, 0)).block().text(); };
+    const QString kept = topLine();
+    auto* command = c.window->findChild<QLineEdit*>(u"Command"_s);
+    QTest::keyClicks(command, u"AT+ONE"_s);
+    QTest::keyClick(command, Qt::Key_Return);
+    QTRY_VERIFY(c.log().endsWith(u"← ok"_s));
+    QCOMPARE(topLine(), kept);
+    QVERIFY(bar->value() < bar->maximum());
+    // Ctrl+End in the log takes it to the end, and it follows again.
+    log->setFocus();
+    QTest::keyClick(log, Qt::Key_End, Qt::ControlModifier);
+    QTRY_COMPARE(bar->value(), bar->maximum());
+    QTest::keyClicks(command, u"AT+TWO"_s);
+    QTest::keyClick(command, Qt::Key_Return);
+    QTRY_COMPARE(receiver.commands().size(), 3);
+    QTRY_VERIFY(c.log().endsWith(u"← ok"_s) && c.log().count(u"← ok"_s) == 2);
+    QCOMPARE(bar->value(), bar->maximum());
+    QTest::keyClick(c.window, Qt::Key_Escape);
+    c.verifyClosedCleanly();
+}
+
+void TestReceiverCheck::warnsOfACommandThePortCannotUndo()
+{
+    PtyReceiver receiver;
+    receiver.setTerminator("\r\n");
+    receiver.start();
+    Check c(settings(receiver.slavePath(), {}, {"$PSRF117,16*0B"}));
+    c.open();
+    QTRY_COMPARE(c.window->stage(), Stage::Listening);
+    // Nothing to switch it on with, and the grey button says why.
+    QVERIFY(!c.button(u"SwitchOn"_s)->isEnabled());
+    QCOMPARE(c.button(u"SwitchOn"_s)->toolTip(),
+             u"Nie ma czego wysłać: lista poleceń przed uruchomieniem aplikacji jest pusta albo niezaznaczona."_s);
+    QTest::mouseClick(c.button(u"SwitchOff"_s), Qt::LeftButton);
+    QTRY_VERIFY2(c.log().contains(u"! Hibernacja (PSRF117): Przełącza odbiornik w hibernację; polecenie przez port go "
+                                  u"nie obudzi, dopiero impuls na wyprowadzeniu ON_OFF."_s),
+                 qPrintable(c.log()));
+    QTest::keyClick(c.window, Qt::Key_Escape);
+    c.verifyClosedCleanly();
+    QCOMPARE(receiver.commands(), QList<QByteArray> {"$PSRF117,16*0B"});
 }
 
 QTEST_MAIN(TestReceiverCheck)

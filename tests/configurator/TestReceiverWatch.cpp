@@ -23,6 +23,8 @@ private slots:
 namespace {
 
 const QByteArray Sentence = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n";
+// A real NEO-M8T's ACK-ACK of CFG-TMODE2, from its recording.
+const QByteArray UbxFrame = QByteArray::fromHex("b56205010200063d4b74");
 
 using Arrivals = QList<QPair<int, QByteArray>>;
 
@@ -38,7 +40,7 @@ void TestReceiverWatch::provesWhatAListDid_data()
 
     QTest::newRow("off, nothing since, too soon to tell")
         << CommandList::After << Arrivals {} << 2999 << u"Sprawdzanie, czy odbiornik ucichł…"_s;
-    QTest::newRow("off, nothing since") << CommandList::After << Arrivals {} << 3000 << u"Odbiornik ucichł po 0 s."_s;
+    QTest::newRow("off, nothing since") << CommandList::After << Arrivals {} << 3000 << u"Odbiornik ucichł od razu."_s;
     QTest::newRow("off, quiet from 1.2 s on")
         << CommandList::After << Arrivals {{600, Sentence}, {1200, Sentence}} << 4200 << u"Odbiornik ucichł po 2 s."_s;
     QTest::newRow("off, not yet quiet long enough")
@@ -47,6 +49,9 @@ void TestReceiverWatch::provesWhatAListDid_data()
     QTest::newRow("off, still sending") << CommandList::After
                                         << Arrivals {{1000, Sentence}, {2000, Sentence}, {2900, Sentence}} << 3000
                                         << u"Odbiornik nadal nadaje: 3 zdań od wysłania poleceń."_s;
+    QTest::newRow("off, binary messages still coming")
+        << CommandList::After << Arrivals {{1000, UbxFrame}, {2900, UbxFrame}} << 3000
+        << u"Odbiornik nadal nadaje: 2 komunikatów od wysłania poleceń."_s;
     QTest::newRow("on, nothing yet") << CommandList::Before << Arrivals {} << 5000
                                      << u"Czekanie, aż odbiornik zacznie nadawać…"_s;
     QTest::newRow("on, an answer is no sentence")
@@ -138,7 +143,12 @@ void TestReceiverWatch::tellsHowLongNothingCame()
     QCOMPARE(watch.rate(5500), u"Brak danych od 4 s"_s);
     watch.take(Sentence + Sentence, 6000);
     QCOMPARE(watch.rate(6500), u"Zdania i komunikaty na sekundę: 2"_s);
+    QCOMPARE(watch.fix(6500), u"jest (bez rodzaju)"_s);
+    QCOMPARE(watch.satellites(6500), u"używane: 8, widoczne: ?"_s);
+    // Once silent, what it last told is no longer shown as if it held.
     QCOMPARE(watch.rate(8000), u"Brak danych od 2 s"_s);
+    QCOMPARE(watch.fix(8000), u"nie wiadomo (brak danych)"_s);
+    QCOMPARE(watch.satellites(8000), u"nie wiadomo (brak danych)"_s);
 }
 
 QTEST_GUILESS_MAIN(TestReceiverWatch)

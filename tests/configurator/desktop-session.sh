@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Drives the configurator on a private X server as a user would, then checks the settings file.
-# usage: desktop-session.sh command|programs|escape|paste|check|insert|switch-off CONFIGURATOR WRITE_PE_FIXTURE
+# usage: desktop-session.sh command|programs|escape|paste|check|insert|switch-off|no-port CONFIGURATOR WRITE_PE_FIXTURE
 #        RUN_PTY_RECEIVER
 #        [SCREENSHOT_FOLDER]
 #   command:  type a command into the first list, Enter, OK.
@@ -17,6 +17,9 @@
 #             in the text box, then Tab to its button and Space), a checksum put right from the
 #             list's menu key; OK asks about a command that cannot be read: Escape keeps the window,
 #             "Tak" saves.
+#   no-port:  under a window manager on a Polish desktop, in a fresh folder with no port chosen, the
+#             receiver check opened: it says so and opens nothing; Escape twice ends the program and
+#             no settings file is written.
 set -euo pipefail
 source "$(dirname "$0")/../support/desktop.sh"
 scenario=$1
@@ -39,7 +42,8 @@ shot() {
 }
 
 start_xvfb
-if [[ $scenario == escape || $scenario == check || $scenario == insert || $scenario == switch-off ]]; then
+if [[ $scenario == escape || $scenario == check || $scenario == insert || $scenario == switch-off
+    || $scenario == no-port ]]; then
     start_window_manager
 fi
 
@@ -238,6 +242,11 @@ insert)
     await "the family did not open by keyboard" menus_shown 2
     xdotool key Return # "Hibernacja (PSRF117)", at the end: nothing was selected
     await "the menu stayed open" eval '! menus_shown 1'
+    await "the hibernation was not warned of" question_shown
+    sleep 0.5
+    shot hibernation
+    xdotool key Return # OK
+    await "the warning stayed open" eval '! question_shown'
     xdotool key shift+Tab space # back to SendAfterInsert
     await "Space did not open the insert menu" menus_shown 1
     xdotool key Down Down Right # MediaTek
@@ -299,6 +308,18 @@ switch-off)
     shot after-list
     xdotool key Escape
     ;;
+no-port)
+    click "$main" 330 283 # CheckReceiver
+    await "the check window did not appear" window_named "$check_named"
+    check=$found
+    xdotool windowfocus --sync "$check"
+    sleep 1
+    shot check
+    xdotool key Escape
+    await "the check window did not close after Escape" eval '! window_named "$check_named"'
+    xdotool windowfocus --sync "$main"
+    xdotool key Escape
+    ;;
 paste)
     printf 'AT+ON\r\nAT+MODE=2' | xclip -quiet -selection clipboard >/dev/null 2>&1 &
     desktop_started+=($!)
@@ -340,6 +361,9 @@ insert)
         awk -v section="$section" '/^\[/ { within = index($0, section) == 1 } within' "$app/Trovenix.ini"
     done >"$work/lists"
     cmp "$work/expected" "$work/lists" || fail "unexpected command lists: $(cat -A "$app/Trovenix.ini")"
+    ;;
+no-port)
+    [[ ! -e $app/Trovenix.ini ]] || fail "a settings file was written: $(cat -A "$app/Trovenix.ini")"
     ;;
 escape | check | switch-off)
     cmp "$work/original" "$app/Trovenix.ini" || fail "the settings file changed: $(cat -A "$app/Trovenix.ini")"

@@ -1,9 +1,11 @@
 #include <atomic>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <thread>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -30,6 +32,8 @@ private slots:
     void writeToAStalledReceiverKeepsInputBounded();
     void portGoneThrows_data();
     void portGoneThrows();
+    void inputTakenBeforeItsNoticeIsNoLoss_data();
+    void inputTakenBeforeItsNoticeIsNoLoss();
 };
 
 void TestSerialReceiverPort::opensByNameAsStored_data()
@@ -264,6 +268,54 @@ void TestSerialReceiverPort::portGoneThrows()
     QVERIFY(port.isOpen());
     port.close();
     QVERIFY(!port.isOpen());
+}
+
+void TestSerialReceiverPort::inputTakenBeforeItsNoticeIsNoLoss_data()
+{
+    QTest::addColumn<bool>("byWrite");
+    QTest::newRow("read") << false;
+    QTest::newRow("write") << true;
+}
+
+void TestSerialReceiverPort::inputTakenBeforeItsNoticeIsNoLoss()
+{
+    // The event loop learns that input waits, and before the port's notice of it comes round a
+    // call posted earlier takes the input in; the notice then finds nothing to read. That is no
+    // lost line: the check once closed a live port that way in the middle of a list.
+    QFETCH(bool, byWrite);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    QVERIFY(master >= 0);
+    QVERIFY(grantpt(master) == 0 && unlockpt(master) == 0);
+    QVERIFY(fcntl(master, F_SETFL, O_NONBLOCK) == 0);
+    SerialReceiverPort port;
+    QVERIFY(port.open(QString::fromLocal8Bit(ptsname(master)), 9600));
+    const QByteArray sentence = QByteArrayLiteral("$GPGLL,4916.45,N,12311.12,W,225444,A*31\r\n");
+
+    QByteArray input;
+    for (int round = 0; round < 20; ++round) {
+        QCOMPARE(::write(master, sentence.constData(), size_t(sentence.size())), ssize_t(sentence.size()));
+        pollfd waiting {master, POLLIN, 0};
+        ::poll(&waiting, 1, 0);
+        QObject context;
+        QMetaObject::invokeMethod(
+            &context,
+            [&] {
+                if (byWrite) {
+                    port.write(QByteArrayLiteral("$PSRF100,1,9600,8,1,0*0C\r\n"));
+                }
+                input += port.read(4096);
+            },
+            Qt::QueuedConnection);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(!port.lineLost(), qPrintable(QString::number(round)));
+        char sink[256];
+        while (::read(master, sink, sizeof sink) > 0) { }
+    }
+    input += port.read(4096);
+    QCOMPARE(input, sentence.repeated(20));
+    QVERIFY(port.isOpen());
+    ::close(master);
 }
 
 QTEST_GUILESS_MAIN(TestSerialReceiverPort)

@@ -12,11 +12,11 @@ namespace {
 
 constexpr int Nothing = -1;
 
-ReceiverPacket ubx(quint8 id, int payloadSize, QList<QPair<int, quint8>> values)
+ReceiverPacket ubx(quint8 id, int payloadSize, QList<QPair<int, quint8>> values, quint8 messageClass = 0x01)
 {
     ReceiverPacket packet;
     packet.kind = ReceiverPacket::Kind::Ubx;
-    packet.ubxClass = 0x01;
+    packet.ubxClass = messageClass;
     packet.ubxId = id;
     packet.payload = QByteArray(payloadSize, '\0');
     for (const auto& value : values) {
@@ -52,7 +52,7 @@ private slots:
         // Its last second: GGA quality 1, 9 satellites at 03:15:18; GSA 3D; GSV 13 in view.
         QTest::newRow("LEA-4H") << u"ublox-lea-4h.log"_s << Nothing << Fix::ThreeD << 9 << 13 << u"03:15:18"_s;
         // NAV-SOL: a time-only fix (the recorder's note: "Fix is Time only"), 18 satellites.
-        QTest::newRow("NEO-M8T") << u"ublox-neo-m8t-s.log"_s << Nothing << Fix::None << 18 << Nothing << QString();
+        QTest::newRow("NEO-M8T") << u"ublox-neo-m8t-s.log"_s << Nothing << Fix::TimeOnly << 18 << Nothing << QString();
         // GSA 2D with GGA's 4 satellites, 10 in view, RMC valid at 10:21:31.
         QTest::newRow("MediaTek 3329") << u"mtk-3329.log"_s << Nothing << Fix::TwoD << 4 << 10 << u"10:21:31"_s;
         QTest::newRow("Blumax GPS-009") << u"blumax-gps009.log"_s << Nothing << Fix::ThreeD << 5 << 12 << u"14:30:56"_s;
@@ -157,12 +157,26 @@ private slots:
         QTest::newRow("NAV-PVT 3D") << ubx(0x07, 92, {{20, 3}, {23, 11}}) << Fix::ThreeD << 11;
         QTest::newRow("NAV-PVT 2D") << ubx(0x07, 92, {{20, 2}, {23, 3}}) << Fix::TwoD << 3;
         QTest::newRow("NAV-PVT no fix") << ubx(0x07, 92, {{20, 0}, {23, 0}}) << Fix::None << 0;
-        QTest::newRow("NAV-PVT time only") << ubx(0x07, 92, {{20, 5}, {23, 4}}) << Fix::None << 4;
+        QTest::newRow("NAV-PVT time only") << ubx(0x07, 92, {{20, 5}, {23, 4}}) << Fix::TimeOnly << 4;
         QTest::newRow("NAV-SOL 3D, fix OK") << ubx(0x06, 52, {{10, 3}, {11, 0x0D}, {47, 8}}) << Fix::ThreeD << 8;
         QTest::newRow("NAV-SOL 3D, not OK") << ubx(0x06, 52, {{10, 3}, {11, 0x0C}, {47, 8}}) << Fix::None << 8;
         QTest::newRow("NAV-STATUS 2D, fix OK") << ubx(0x03, 16, {{4, 2}, {5, 0x01}}) << Fix::TwoD << Nothing;
         QTest::newRow("NAV-PVT too short") << ubx(0x07, 20, {}) << Fix::Unknown << Nothing;
         QTest::newRow("NAV-PVT, reserved fix type") << ubx(0x07, 92, {{20, 9}, {23, 4}}) << Fix::Unknown << 4;
+    }
+
+    void inViewOfUbx()
+    {
+        // NAV-SAT's numSvs; RXM-SVSI's observable satellites; either over the sentences' counts.
+        ReceiverState state;
+        state.take(line("$GPGSV,4,1,13,28,25,097,26,17,62,063,35,09,56,285,29,04,33,148,43*78"_ba), 0);
+        QCOMPARE(state.satellitesInView(), 13);
+        state.take(ubx(0x35, 8 + 12 * 21, {{5, 21}}), 0);
+        QCOMPARE(state.satellitesInView(), 21);
+        state.take(ubx(0x20, 8, {{6, 9}, {7, 0}}, 0x02), 0);
+        QCOMPARE(state.satellitesInView(), 9);
+        state.take(ubx(0x35, 5, {}), 0);
+        QCOMPARE(state.satellitesInView(), 9);
     }
 
     void fixOfUbx()

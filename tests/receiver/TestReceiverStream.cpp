@@ -118,6 +118,16 @@ private slots:
         QTest::newRow("a sentence after binary bytes")
             << hex("00 01") + "xx$PMTK001,604,1*30\r\n"_ba
             << QStringList {u"garbage 00 01 78 78"_s, u"sentence good $PMTK001,604,1*30"_s};
+        const QByteArray gll = "$GPGLL,4916.45,N,12311.12,W,225444,A*31"_ba;
+        QTest::newRow("a sentence cut short by the next") << "$GPGGA,030130"_ba + gll
+                + "\r\n"_ba << QStringList {u"text $GPGGA,030130"_s, u"sentence good "_s + QString::fromLatin1(gll)};
+        QTest::newRow("a stray character before a sentence")
+            << " x"_ba + gll + "\r\n"_ba << QStringList {u"text  x"_s, u"sentence good "_s + QString::fromLatin1(gll)};
+        QTest::newRow("a lone $ among binary bytes")
+            << hex("01") + "$\r\nOK\r\n"_ba << QStringList {u"garbage 01 24 0D 0A"_s, u"text OK"_s};
+        QTest::newRow("a $ among binary bytes, then binary again")
+            << hex("01") + "$GP"_ba + hex("02") + "\r\n"_ba << QStringList {u"garbage 01 24 47 50 02 0D 0A"_s};
+        QTest::newRow("a $ before no address") << "$SkyTraq,Venus6\r\n"_ba << QStringList {u"text $SkyTraq,Venus6"_s};
         QTest::newRow("long line in pieces") << QByteArray(600, 'A')
                 + "\r\n"_ba << QStringList {u"text "_s + QString(512, u'A'), u"text "_s + QString(88, u'A')};
         QTest::newRow("a long sentence is text") << "$"_ba + QByteArray(600, 'A')
