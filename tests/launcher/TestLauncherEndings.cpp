@@ -164,14 +164,16 @@ void TestLauncherEndings::secondSignalEndsAtOnce()
 
 void TestLauncherEndings::signalDuringStartUpEndsAtOnce_data()
 {
-    QTest::addColumn<int>("signal");
-    QTest::newRow("SIGTERM") << SIGTERM;
-    QTest::newRow("SIGHUP") << SIGHUP;
+    QTest::addColumn<QList<int>>("requests");
+    QTest::newRow("SIGTERM") << QList<int> {SIGTERM};
+    QTest::newRow("SIGHUP") << QList<int> {SIGHUP};
+    // A login session's scope stopped by systemd: one request, not a second one that ends at once.
+    QTest::newRow("SIGTERM and SIGHUP at once") << QList<int> {SIGTERM, SIGHUP};
 }
 
 void TestLauncherEndings::signalDuringStartUpEndsAtOnce()
 {
-    QFETCH(int, signal);
+    QFETCH(QList<int>, requests);
     Run run;
     // Held up in the longest pause a list can ask for, which the signal cuts short.
     run.launch({}, {"$PON,1", "!WAIT 60000", "$PON,2"});
@@ -180,7 +182,9 @@ void TestLauncherEndings::signalDuringStartUpEndsAtOnce()
     }
     QVERIFY(run.receiver.waitForCommands(1, 30000));
     QTest::qWait(300);
-    run.signal(signal);
+    for (const int number : requests) {
+        run.signal(number);
+    }
     QElapsedTimer clock;
     clock.start();
     // Loose: well short of the pause; the launcher's own speed is not the point here.
