@@ -63,7 +63,7 @@ void ReceiverSession::connect()
 
 bool ReceiverSession::isDue(CommandList list) const
 {
-    return m_exchange.isOpen()
+    return (switchesOff(list) ? m_exchange.canSwitchOff() : m_exchange.isOpen())
         && SettingsView(m_settings, SettingsKeys::Program::Launcher).read(SettingsKeys::listSwitch(list))
         && SettingsLists::readListCount(m_settings, list) > 0;
 }
@@ -239,6 +239,12 @@ void ReceiverSession::switchOffWithoutDisplay()
 void ReceiverSession::disconnect()
 {
     m_exchange.close();
+}
+
+void ReceiverSession::cutShort()
+{
+    m_exchange.abandon();
+    m_sleeper.wake();
 }
 
 } // namespace Launcher

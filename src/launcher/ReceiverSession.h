@@ -34,8 +34,8 @@ public:
     // Opens the port and fixes the line ending for the session; a port that does not open is a
     // warning.
     void connect();
-    // Whether a list goes out now: the port is open, the list's switch is on and the list holds a
-    // command.
+    // Whether a list goes out now: the port is open (for "SendAfter", also a line that failed after it
+    // had been opened: it is opened again), the list's switch is on and the list holds a command.
     bool isDue(CommandList list) const;
     // Sends the commands of a list as the file says now. After a list that switches the receiver off,
     // with proving on, listens until the receiver is proven quiet or still sending (SwitchOffProof),
@@ -53,6 +53,9 @@ public:
     // nothing can be drawn: no balloon, and the pauses hold the thread without running any event.
     void switchOffWithoutDisplay();
     void disconnect();
+    // From a handler run during a pause: the rest of the list under way is dropped and the pause ends
+    // at once, the port left open for "SendAfter".
+    void cutShort();
 
     // The most a balloon of the tray shows.
     static constexpr qsizetype BalloonLength = 255;

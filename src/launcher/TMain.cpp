@@ -116,14 +116,17 @@ void TMain::start()
     m_startingUp = false;
     // Only now is the window the one the tray hides and shows.
     m_services.tray.setMainWindow(this);
+    if (m_endAfterStartUp) {
+        // Asked to end during start-up: no window comes up and the close sequence runs at once.
+        ShowMainWindow = false;
+        requestClose();
+        return;
+    }
     if (ShowMainWindow) {
         m_services.tray.showMainWindow();
     }
     describeForTrayless();
     m_trayless.watch();
-    if (m_endAfterStartUp) {
-        requestClose();
-    }
 }
 
 void TMain::describeForTrayless()
@@ -146,6 +149,10 @@ void TMain::FormCreate()
         RestoreWindowGeometry();
         if (SettingsView(m_settings, SettingsKeys::Program::Launcher).read(SettingsKeys::RS232Connect)) {
             ConnectReceiver();
+        }
+        // Asked to end while the receiver was being switched on: no program is started.
+        if (m_endAfterStartUp) {
+            return;
         }
         setPollPeriod();
         decideMode();
@@ -298,9 +305,11 @@ void TMain::requestEnd()
         quitOnce();
         return;
     }
-    // Start-up's pauses run the event loop; its list and its program start finish first.
+    // Start-up's pauses run the event loop: the exchange stops between two steps, and start-up ends
+    // without starting anything, straight into the close sequence.
     if (m_startingUp) {
         m_endAfterStartUp = true;
+        m_receiver.cutShort();
         return;
     }
     requestClose();
@@ -417,7 +426,7 @@ void TMain::FormResize()
 void TMain::ConnectReceiver()
 {
     m_receiver.connect();
-    if (m_receiver.isDue(CommandList::Before)) {
+    if (!m_endAfterStartUp && m_receiver.isDue(CommandList::Before)) {
         SendReceiverCommands(CommandList::Before);
     }
 }

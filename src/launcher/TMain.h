@@ -71,8 +71,8 @@ public:
 
     void TrayClick();
     void Zakocz1Click();
-    // The system asks the launcher to end (a signal, the session's end): the close sequence runs, once
-    // start-up is over.
+    // The system asks the launcher to end (a signal, the session's end): the close sequence runs; during
+    // start-up the receiver's exchange is cut short and no program is started.
     void requestEnd();
     // The display is gone and the process ends at once: the receiver is switched off and its port
     // closed, without a balloon; nothing else of the close sequence can run.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 #include <QEventLoop>
 #include <QTimer>
@@ -13,7 +14,16 @@ void PaintingSleeper::sleep(int milliseconds)
     }
     QEventLoop pause;
     QTimer::singleShot(milliseconds, Qt::PreciseTimer, &pause, &QEventLoop::quit);
+    QEventLoop* const outer = std::exchange(m_pause, &pause);
     pause.exec(QEventLoop::ExcludeUserInputEvents);
+    m_pause = outer;
+}
+
+void PaintingSleeper::wake()
+{
+    if (m_pause) {
+        m_pause->quit();
+    }
 }
 
 void BlockingSleeper::sleep(int milliseconds)

@@ -6,8 +6,9 @@ class QSocketNotifier;
 
 // The system's requests to end the program (SIGTERM at logout and shutdown or from kill, SIGINT,
 // SIGHUP when the terminal it was started from goes away), brought to the event loop. The first asks
-// the program to end its own way; a second one, while the first is still being dealt with, ends the
-// program at once. Where the system sends no such requests to a windowed program, nothing comes.
+// the program to end its own way; the same signal again, while the first is still being dealt with,
+// ends the program at once, and another signal changes nothing. Where the system sends no such
+// requests to a windowed program, nothing comes.
 class TerminationSignals final : public QObject
 {
     Q_OBJECT
@@ -28,4 +29,6 @@ private:
     int m_writeEnd = -1;
     QSocketNotifier* m_notifier = nullptr;
     bool m_requested = false;
+    // The signal of the first request.
+    int m_first = 0;
 };

@@ -72,10 +72,15 @@ void TerminationSignals::takeRequests()
     ssize_t count = 0;
     while ((count = ::read(m_readEnd, numbers, sizeof numbers)) > 0) {
         for (ssize_t i = 0; i < count; ++i) {
-            if (m_requested) {
+            if (m_requested && numbers[i] == m_first) {
                 // Asked again while the program still ends its own way: it ends now, as a shell
                 // reports a program ended by that signal.
                 ::_exit(128 + numbers[i]);
+            }
+            // Another signal is the same request: systemd stops a unit with SendSIGHUP= (a login
+            // session's scope) by SIGTERM and, immediately after it, SIGHUP (systemd.kill(5)).
+            if (!m_requested) {
+                m_first = numbers[i];
             }
             m_requested = true;
         }

@@ -83,6 +83,11 @@ bool ReceiverExchange::lineLost() const
     return m_port.lineLost();
 }
 
+bool ReceiverExchange::canSwitchOff() const
+{
+    return m_port.isOpen() || m_lineFailed;
+}
+
 void ReceiverExchange::abandon()
 {
     m_queue.clear();
@@ -92,6 +97,8 @@ void ReceiverExchange::abandon()
 void ReceiverExchange::close()
 {
     abandon();
+    m_lineOpened = false;
+    m_lineFailed = false;
     m_port.close();
 }
 
@@ -114,6 +121,7 @@ std::optional<int> ReceiverExchange::step()
         case Stage::Opened:
             m_stage = Stage::Idle;
             if (m_port.isOpen()) {
+                m_lineOpened = true;
                 m_observer.opened();
             } else {
                 m_observer.openFailed(openFailureText(m_line.portName, m_port.openFailureReason()));
@@ -127,6 +135,7 @@ std::optional<int> ReceiverExchange::step()
                 fail(PortError::lineLost().text());
                 break;
             }
+            m_lineFailed = false;
             m_stage = Stage::Command;
             return PauseAfterOpenMs;
         case Stage::Command:
@@ -161,17 +170,20 @@ void ReceiverExchange::begin(const Job& job)
     case Job::Kind::Open:
         m_stage = Stage::Opening;
         return;
-    case Job::Kind::List:
-        // A list goes out on an open port only; one that failed earlier stays closed.
-        if (!m_port.isOpen() || job.commands.isEmpty()) {
+    case Job::Kind::List: {
+        // A line that failed mid-list (the adapter pulled out while switching on) is opened again to
+        // switch the receiver off; otherwise a list goes out on an open port only.
+        const bool reopen = switchesOff(job.list) && m_lineFailed && !m_port.isOpen();
+        if ((!m_port.isOpen() && !reopen) || job.commands.isEmpty()) {
             return;
         }
         m_stage = Stage::Command;
         // A line lost while the program ran would take no command: it is opened again first.
-        if (switchesOff(job.list) && m_port.lineLost()) {
+        if (reopen || (switchesOff(job.list) && m_port.lineLost())) {
             beginReopen();
         }
         return;
+    }
     case Job::Kind::ByHand: {
         const QByteArray& command = job.commands.constFirst();
         const ReceiverCommand form = parseTypedCommand(command);
@@ -303,7 +315,9 @@ QByteArray ReceiverExchange::readWaiting(int maxBytes)
 void ReceiverExchange::fail(const QString& error)
 {
     // The line is gone: what was still to go out is dropped and the port closed, so the program
-    // goes on without it.
+    // goes on without it. A line that had been opened may have left the receiver on.
+    const bool hadLine = m_lineOpened;
     close();
+    m_lineFailed = hadLine;
     m_observer.portFailed(portErrorText(m_line.portName, error));
 }

@@ -60,7 +60,8 @@ public:
 // that appears late), each command of a list as its form says (text with the line ending, bytes as
 // they are, a pause, or skipped with a word to the user when it cannot be read), the pause after it,
 // the reply read and tested for the answer, the longer pause after an answered switching-off command, and a
-// line lost while the program ran opened again before the receiver is switched off.
+// line lost while the program ran, or lost during an earlier list, opened again before the receiver is
+// switched off.
 //
 // The exchange never waits itself: step() does the next port calls and returns how long to pause
 // before the next step, so that one program can sleep through the pauses and the other run them on
@@ -110,6 +111,9 @@ public:
     bool isOpen() const;
     // Whether the open line has hung up since it was opened (ReceiverPort::lineLost).
     bool lineLost() const;
+    // Whether a switching-off list can go out: the port is open, or its line failed after it had been
+    // opened and is opened again first.
+    bool canSwitchOff() const;
     const ExchangeLine& line() const { return m_line; }
 
 private:
@@ -148,6 +152,9 @@ private:
     bool m_written = false;
     // What went out for the command whose reply is read next.
     QByteArray m_lastWritten;
+    // The line has been opened, and it failed since: a switching-off list opens it again.
+    bool m_lineOpened = false;
+    bool m_lineFailed = false;
 };
 
 // Appended to every command: "\r", "\n", "\r\n" or nothing.

@@ -51,6 +51,7 @@ private slots:
     void endWarningStaysAWhile_data();
     void endWarningStaysAWhile();
     void endAskedDuringStartUp();
+    void endAskedWhileSwitchingOn();
     void questionAnsweredAfterThePollClosed();
     void geometryTrayOnlyAtANewResolution();
     void geometryAfterAMoveAndAHide();
@@ -285,6 +286,35 @@ void TestLauncherClose::endAskedDuringStartUp()
     QCOMPARE(h.shell.calls.size(), 1);
     QCOMPARE(h.ended(), 1);
     QVERIFY(h.settings().contains("[Window 1024x768]"));
+}
+
+void TestLauncherClose::endAskedWhileSwitchingOn()
+{
+    LauncherHarness h;
+    h.writeSettings(SettingsText()
+                        .section("Settings")
+                        .set("StartApplication", 1)
+                        .set("RS232Connect", 1)
+                        .set("RS232Port", "P")
+                        .set("SendBefore", 1)
+                        .set("SendAfter", 1)
+                        .commands("SendBefore", {"ON1", "!WAIT 5000", "ON2"})
+                        .commands("SendAfter", {"OFF"})
+                        .programs({{"Mapa", "/nav/navi"}}));
+    h.port.opens = true;
+    h.processes.running = QStringList({u"navi"_s});
+    h.sleeper.onSleep = [&h](int milliseconds) {
+        if (milliseconds == 5000) {
+            h.main->requestEnd();
+        }
+    };
+    h.start();
+
+    // The rest of the list is dropped, no program is started, and the receiver is switched off.
+    QCOMPARE(h.port.written, QList<QByteArray>({"ON1", "OFF"}));
+    QVERIFY(h.shell.calls.isEmpty());
+    QVERIFY(!h.port.isOpen());
+    QCOMPARE(h.ended(), 1);
 }
 
 void TestLauncherClose::questionAnsweredAfterThePollClosed()

@@ -1,5 +1,6 @@
 #include <csignal>
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,6 +23,8 @@ private slots:
     void switchesTheReceiverOff_data();
     void switchesTheReceiverOff();
     void secondSignalEndsAtOnce();
+    void signalDuringStartUpEndsAtOnce_data();
+    void signalDuringStartUpEndsAtOnce();
 };
 
 namespace {
@@ -60,6 +63,16 @@ struct Run
     // Starts the launcher and waits until it switched the receiver on and started its program.
     void start(const QList<PtyReceiver::Answer>& script)
     {
+        launch(script, {"$PON,1", "$PON,2"});
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.path(u"started"_s)), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.commands().size(), 2, 30000);
+    }
+
+    void launch(const QList<PtyReceiver::Answer>& script, const QByteArrayList& before)
+    {
         QVERIFY(x.start());
         QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
         QVERIFY(folder.writeScript(
@@ -68,7 +81,8 @@ struct Run
         receiver.setTerminator("\r\n");
         receiver.setScript(script);
         receiver.start();
-        folder.writeSettings(receiverRunSettings(receiver.slavePath(), 9600, folder.path(u"mapa"_s)));
+        folder.writeSettings(
+            receiverRunSettings(receiver.slavePath(), 9600, folder.path(u"mapa"_s), QByteArray(), before));
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
         environment.insert(u"DISPLAY"_s, x.display);
@@ -79,8 +93,6 @@ struct Run
         launcher.setWorkingDirectory(folder.dir.path());
         launcher.start(folder.path(u"Trovenix"_s), {});
         QVERIFY(launcher.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.path(u"started"_s)), 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(receiver.commands().size(), 2, 30000);
     }
 
     void signal(int number) { QCOMPARE(::kill(pid_t(launcher.processId()), number), 0); }
@@ -148,6 +160,39 @@ void TestLauncherEndings::secondSignalEndsAtOnce()
     QCOMPARE(run.launcher.exitCode(), 128 + SIGTERM);
     QVERIFY(!run.receiver.waitForCommands(4, 1000));
     QVERIFY(!run.folder.settings().contains("[Window "));
+}
+
+void TestLauncherEndings::signalDuringStartUpEndsAtOnce_data()
+{
+    QTest::addColumn<QList<int>>("requests");
+    QTest::newRow("SIGTERM") << QList<int> {SIGTERM};
+    QTest::newRow("SIGHUP") << QList<int> {SIGHUP};
+    // A login session's scope stopped by systemd: one request, not a second one that ends at once.
+    QTest::newRow("SIGTERM and SIGHUP at once") << QList<int> {SIGTERM, SIGHUP};
+}
+
+void TestLauncherEndings::signalDuringStartUpEndsAtOnce()
+{
+    QFETCH(QList<int>, requests);
+    Run run;
+    // Held up in the longest pause a list can ask for, which the signal cuts short.
+    run.launch({}, {"$PON,1", "!WAIT 60000", "$PON,2"});
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QVERIFY(run.receiver.waitForCommands(1, 30000));
+    QTest::qWait(300);
+    for (const int number : requests) {
+        run.signal(number);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    // Loose: well short of the pause; the launcher's own speed is not the point here.
+    QVERIFY(endsWithStatus0(run.launcher, 20000));
+    QVERIFY2(clock.elapsed() < 20000, qPrintable(QString::number(clock.elapsed())));
+    run.receiver.waitForCommands(3, 5000);
+    QCOMPARE(run.receiver.received(), QByteArray("$PON,1\r\n$POFF,1\r\n$POFF,2\r\n"));
+    QVERIFY(!QFile::exists(run.folder.path(u"started"_s)));
 }
 
 QTEST_GUILESS_MAIN(TestLauncherEndings)

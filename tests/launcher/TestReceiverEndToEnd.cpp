@@ -23,6 +23,7 @@ private slots:
     void switchesTheReceiverOnAndOffAroundTheProgram();
     void switchesOffAReceiverPluggedInAgain_data();
     void switchesOffAReceiverPluggedInAgain();
+    void switchesOffAReceiverPluggedInAgainWhileSwitchingOn();
     void waitsForAReceiverThatAppearsAfterStart();
     void tellsWhetherTheReceiverWentQuiet_data();
     void tellsWhetherTheReceiverWentQuiet();
@@ -126,6 +127,46 @@ void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgain()
     second.waitForCommands(comesBack ? 2 : 1, 5000);
     QCOMPARE(second.received(), comesBack ? QByteArray("$POFF,1\r\n$POFF,2\r\n") : QByteArray());
     QVERIFY(folder.settings().contains("[Window "));
+}
+
+void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgainWhileSwitchingOn()
+{
+    // Pulled out during "SendBefore" and pushed back half a second later under the same stable name.
+    LauncherFolder folder;
+    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(folder.writeScript(u"mapa"_s, UntilGo.toByteArray()));
+    const QString link = folder.path(u"gps"_s);
+    auto first = std::make_unique<PtyReceiver>();
+    QVERIFY2(first->isValid(), qPrintable(first->errorText()));
+    first->setTerminator("\r\n");
+    first->start();
+    QVERIFY(QFile::link(first->slavePath(), link));
+    folder.writeSettings(
+        receiverRunSettings(link, 9600, folder.path(u"mapa"_s), QByteArray(), {"$PON,1", "!WAIT 2000", "$PON,2"}));
+
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    folder.start(process, u"Trovenix"_s);
+    QVERIFY(process.waitForStarted());
+    QVERIFY(first->waitForCommands(1, 30000));
+    const QByteArray firstReceived = first->received();
+    first.reset();
+    QVERIFY(QFile::remove(link));
+    PtyReceiver second;
+    QVERIFY2(second.isValid(), qPrintable(second.errorText()));
+    second.setTerminator("\r\n");
+    second.start();
+    QTest::qWait(500);
+    QVERIFY(QFile::link(second.slavePath(), link));
+
+    // The rest of the list is dropped with the line; the program still runs.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.path(u"started"_s)), 30000);
+    QVERIFY(second.received().isEmpty());
+    QVERIFY(folder.writeFile(u"go"_s, QByteArray()));
+    QVERIFY(endsWithStatus0(process, 60000));
+    second.waitForCommands(2, 5000);
+    QCOMPARE(firstReceived, QByteArray("$PON,1\r\n"));
+    QCOMPARE(second.received(), QByteArray("$POFF,1\r\n$POFF,2\r\n"));
 }
 
 void TestReceiverEndToEnd::waitsForAReceiverThatAppearsAfterStart()

@@ -13,6 +13,7 @@ class TestPaintingSleeper final : public QObject
 
 private slots:
     void paintsButHoldsInput();
+    void wakeEndsThePause();
 };
 
 namespace {
@@ -48,6 +49,22 @@ void TestPaintingSleeper::paintsButHoldsInput()
     QVERIFY(clock.elapsed() >= 290);
     QVERIFY(canvas.paints > paintsBefore);
     QVERIFY(timerRan);
+}
+
+void TestPaintingSleeper::wakeEndsThePause()
+{
+    // A handler run during the pause ends it: the program is asked to end.
+    PaintingSleeper sleeper;
+    QTimer::singleShot(50, [&sleeper] { sleeper.wake(); });
+    QElapsedTimer clock;
+    clock.start();
+    sleeper.sleep(60000);
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    // Nothing under way: nothing to end, and the next pause is whole.
+    sleeper.wake();
+    clock.restart();
+    sleeper.sleep(100);
+    QVERIFY(clock.elapsed() >= 90);
 }
 
 QTEST_MAIN(TestPaintingSleeper)

@@ -65,6 +65,9 @@ class TestExchangeSteps final : public QObject
 private slots:
     void steps_data();
     void steps();
+    void switchesOffAfterAFailedSwitchOn_data();
+    void switchesOffAfterAFailedSwitchOn();
+    void cutShortBetweenSteps();
     void byHandWritesOnlyTheCommand();
 };
 
@@ -234,6 +237,91 @@ void TestExchangeSteps::steps()
 
     QCOMPARE(rig.trace, expected);
     QVERIFY(exchange.isDone());
+}
+
+void TestExchangeSteps::switchesOffAfterAFailedSwitchOn_data()
+{
+    QTest::addColumn<int>("opensAt");
+    QTest::addColumn<QList<int>>("failingWrites");
+    QTest::addColumn<bool>("comesBack");
+    QTest::addColumn<QStringList>("afterSwitchingOn");
+    QTest::addColumn<QStringList>("switchingOff");
+
+    const QStringList failedAtB {Opened,
+                                 u"pause 50"_s,
+                                 u"opened"_s,
+                                 u"write A%0D"_s,
+                                 u"pause 100"_s,
+                                 u"read 255"_s,
+                                 u"write B%0D"_s,
+                                 u"close"_s,
+                                 u"portFailed Błąd portu P: błąd zapisu"_s};
+    QTest::newRow("the line comes back: opened again, then the list")
+        << 1 << QList<int> {2} << true << failedAtB
+        << QStringList {Opened, u"pause 50"_s, u"write C%0D"_s, u"pause 100"_s, u"read 255"_s};
+    QTest::newRow("the line stays away: waited for 3 s, then the port error")
+        << 1 << QList<int> {2} << false << failedAtB
+        << repeated(30, {Opened, u"pause 100"_s})
+            + QStringList {Opened, u"portFailed Błąd portu P: urządzenie odłączone"_s};
+    QTest::newRow("a port that never opened is not tried again")
+        << -1 << QList<int>() << true
+        << QStringList {Opened, u"pause 50"_s, u"openFailed Nie udało się nawiązać połączenia na porcie P\npowód"_s}
+        << QStringList();
+}
+
+// The adapter pulled out while switching on leaves a receiver that may be on: the switching-off list
+// opens the line again, as after a line lost while the program ran.
+void TestExchangeSteps::switchesOffAfterAFailedSwitchOn()
+{
+    QFETCH(int, opensAt);
+    QFETCH(QList<int>, failingWrites);
+    QFETCH(bool, comesBack);
+    QFETCH(QStringList, afterSwitchingOn);
+    QFETCH(QStringList, switchingOff);
+
+    ScriptedPort rig;
+    rig.opensAt(opensAt);
+    rig.port.failingWrites = failingWrites;
+    ReceiverExchange exchange(rig.port, rig);
+    exchange.open({u"P"_s, 4800, "\r"});
+    exchange.sendList(CommandList::Before, {"A", "B"});
+    runToEnd(exchange, rig);
+    QCOMPARE(rig.trace, afterSwitchingOn);
+    QCOMPARE(exchange.canSwitchOff(), opensAt > 0);
+
+    rig.trace.clear();
+    rig.port.opens = comesBack;
+    exchange.sendList(CommandList::After, {"C"});
+    runToEnd(exchange, rig);
+    QCOMPARE(rig.trace, switchingOff);
+    QCOMPARE(exchange.isOpen(), comesBack && opensAt > 0);
+}
+
+// Dropped during a pause, the rest of a list goes no further, and the port stays open for the next.
+void TestExchangeSteps::cutShortBetweenSteps()
+{
+    ScriptedPort rig;
+    ReceiverExchange exchange(rig.port, rig);
+    exchange.open({u"P"_s, 4800, "\r"});
+    runToEnd(exchange, rig);
+    rig.trace.clear();
+    exchange.sendList(CommandList::Before, {"A", "!WAIT 5000", "B"});
+    exchange.runToEnd([&](int pause) {
+        rig.trace.append(u"pause %1"_s.arg(pause));
+        if (pause == 5000) {
+            exchange.abandon();
+        }
+    });
+    exchange.sendList(CommandList::After, {"C"});
+    runToEnd(exchange, rig);
+    QCOMPARE(rig.trace,
+             QStringList({u"write A%0D"_s,
+                          u"pause 100"_s,
+                          u"read 255"_s,
+                          u"pause 5000"_s,
+                          u"write C%0D"_s,
+                          u"pause 100"_s,
+                          u"read 255"_s}));
 }
 
 void TestExchangeSteps::byHandWritesOnlyTheCommand()

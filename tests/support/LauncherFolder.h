@@ -51,11 +51,13 @@ struct LauncherFolder : ScenarioFolder
 };
 
 // Settings for a whole run with a receiver: the port opened at baudRate, CR LF after every command,
-// two commands before and two after the one program at programPath, polled every second.
+// two commands before (or those given) and two after the one program at programPath, polled every
+// second.
 inline SettingsText receiverRunSettings(const QString& port,
                                         int baudRate,
                                         const QString& programPath,
-                                        const QByteArray& parameters = QByteArray())
+                                        const QByteArray& parameters = QByteArray(),
+                                        const QByteArrayList& before = {"$PON,1", "$PON,2"})
 {
     return SettingsText()
         .section("Settings")
@@ -69,6 +71,6 @@ inline SettingsText receiverRunSettings(const QString& port,
         .set("SendAfter", 1)
         .set("Interval", 1)
         .programs({{"Mapa", programPath.toLocal8Bit(), parameters}})
-        .commands("SendBefore", {"$PON,1", "$PON,2"})
+        .commands("SendBefore", before)
         .commands("SendAfter", {"$POFF,1", "$POFF,2"});
 }
