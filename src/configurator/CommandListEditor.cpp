@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QHash>
+#include <QInputDialog>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
@@ -11,6 +12,7 @@
 
 #include "configurator/ListLimit.h"
 #include "configurator/ReportList.h"
+#include "configurator/ScreenReader.h"
 #include "configurator/SingleLine.h"
 #include "configurator/TMain.h"
 #include "receiver/CommandForm.h"
@@ -72,6 +74,7 @@ CommandListEditor::CommandListEditor(const Controls& controls,
     // The small buttons take no focus; the list stands in for them from the keyboard.
     connect(rows, &ReportList::insertPressed, m_controls.add, &QToolButton::click);
     connect(rows, &ReportList::deletePressed, m_controls.remove, &QToolButton::click);
+    connect(rows, &ReportList::editPressed, this, [this] { askForCommand(true); });
 
     buildCatalogueMenu(catalogue);
     for (QWidget* control : {static_cast<QWidget*>(m_controls.text), static_cast<QWidget*>(rows)}) {
@@ -83,6 +86,16 @@ CommandListEditor::CommandListEditor(const Controls& controls,
     const QString name = QString::fromLatin1(commandListSection(m_list));
     m_contextMenu = new QMenu(rows);
     m_contextMenu->setObjectName(name + u"CommandsMenu"_s);
+    sayActiveEntryOnOpening(m_contextMenu);
+    // Insert is a screen reader's own key and never reaches the list: the menu adds, changes and
+    // removes as the small buttons do, a command typed in a box of its own.
+    m_addInMenu = m_contextMenu->addAction(u"Dodaj…"_s);
+    connect(m_addInMenu, &QAction::triggered, this, [this] { askForCommand(false); });
+    m_editInMenu = m_contextMenu->addAction(u"Edytuj…"_s);
+    connect(m_editInMenu, &QAction::triggered, this, [this] { askForCommand(true); });
+    m_removeInMenu = m_contextMenu->addAction(u"Usuń"_s);
+    connect(m_removeInMenu, &QAction::triggered, this, &CommandListEditor::DeleteClick);
+    m_contextMenu->addSeparator();
     m_fixChecksum = m_contextMenu->addAction(FixChecksumText);
     m_fixChecksum->setObjectName(name + u"FixChecksum"_s);
     connect(m_fixChecksum, &QAction::triggered, this, &CommandListEditor::fixChecksum);
@@ -112,6 +125,7 @@ void CommandListEditor::buildCatalogueMenu(const QList<CatalogueEntry>& catalogu
         if (!family) {
             family = menu->addMenu(menuText(entry.family));
             family->setToolTipsVisible(true);
+            sayActiveEntryOnOpening(family);
         }
         QAction* action = family->addAction(menuText(entry.title));
         action->setToolTip(u"%1\nPolecenie: %2\nŹródło: %3"_s.arg(
@@ -124,6 +138,7 @@ void CommandListEditor::buildCatalogueMenu(const QList<CatalogueEntry>& catalogu
             }
         });
     }
+    sayActiveEntryOnOpening(menu);
     m_catalogueMenu = menu;
     // Opened on a click rather than as the button's own menu: the arrow a menu button draws leaves
     // no room for the caption in the space the window has for it.
@@ -189,6 +204,34 @@ void CommandListEditor::setStoredCommands(const QList<SettingsFile::StoredEntry>
         list->setStoredEntry(row, 0, command);
         markRow(row);
     }
+}
+
+void CommandListEditor::askForCommand(bool editing)
+{
+    ReportList* list = m_controls.commands;
+    const int row = list->selectedRow();
+    if ((editing && row < 0) || (!editing && !acceptsAnotherRow(list->rowCount(), m_prompts))) {
+        return;
+    }
+    bool accepted = false;
+    const QString text = QInputDialog::getText(list->window(),
+                                               editing ? u"Edytuj polecenie"_s : u"Dodaj polecenie"_s,
+                                               m_controls.text->accessibleName() + u':',
+                                               QLineEdit::Normal,
+                                               editing ? list->text(row) : QString(),
+                                               &accepted);
+    if (!accepted || text.isEmpty()) {
+        return;
+    }
+    if (editing) {
+        list->setText(row, 0, text);
+        markRow(row);
+        m_controls.text->setText(text);
+        return;
+    }
+    const int added = list->appendRow({text});
+    markRow(added);
+    list->selectRow(added);
 }
 
 void CommandListEditor::setCommands(const QByteArrayList& commands)
@@ -307,6 +350,9 @@ void CommandListEditor::showContextMenu(const QPoint& position)
     const int row = m_controls.commands->selectedRow();
     const SentenceChecksum sum = row < 0 ? SentenceChecksum() : checkSentence(m_controls.commands->value(row));
     const bool fixable = sum.state == SentenceChecksum::State::Missing || sum.state == SentenceChecksum::State::Wrong;
+    m_addInMenu->setEnabled(m_controls.commands->isEnabled());
+    m_editInMenu->setEnabled(row >= 0);
+    m_removeInMenu->setEnabled(row >= 0);
     m_fixChecksum->setEnabled(fixable);
     m_fixChecksum->setText(fixable ? u"%1 na *%2"_s.arg(FixChecksumText, QString::fromLatin1(sum.expected))
                                    : FixChecksumText);

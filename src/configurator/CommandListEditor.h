@@ -85,12 +85,17 @@ private:
     void showContextMenu(const QPoint& position);
     void showContextMenuAtSelection();
     void showCatalogueMenu();
+    // Adds a command, or changes the selected one, typed in a box of its own.
+    void askForCommand(bool editing);
 
     Controls m_controls;
     CommandList m_list;
     Prompts& m_prompts;
     QMenu* m_catalogueMenu = nullptr;
     QMenu* m_contextMenu = nullptr;
+    QAction* m_addInMenu = nullptr;
+    QAction* m_editInMenu = nullptr;
+    QAction* m_removeInMenu = nullptr;
     QAction* m_fixChecksum = nullptr;
 };
 

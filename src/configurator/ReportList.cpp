@@ -3,6 +3,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTimer>
+
+#include "configurator/ScreenReader.h"
 
 #include "settings/TextCodec.h"
 
@@ -154,8 +157,23 @@ void ReportList::keyPressEvent(QKeyEvent* event)
             emit deletePressed();
             return;
         }
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_F2) {
+            emit editPressed();
+            return;
+        }
     }
     QTableWidget::keyPressEvent(event);
+}
+
+void ReportList::focusInEvent(QFocusEvent* event)
+{
+    QTableWidget::focusInEvent(event);
+    // After Qt has told of the focus on the list itself, which it does once this returns.
+    QTimer::singleShot(0, this, [this] {
+        if (hasFocus()) {
+            announceCurrentItem(this);
+        }
+    });
 }
 
 void ReportList::mousePressEvent(QMouseEvent* event)

@@ -15,7 +15,8 @@ namespace Configurator {
 // every row that gains it; listClicked after a mouse click into the list, once the click has
 // changed the selection. A click on the empty part of the list clears the selection. Tab leaves the
 // list rather than walking its cells; Insert and Delete are passed on as insertPressed and
-// deletePressed.
+// deletePressed, Enter and F2 as editPressed. Taking the focus, it tells a screen reader which row is
+// selected.
 class ReportList final : public QTableWidget
 {
     Q_OBJECT
@@ -48,9 +49,11 @@ signals:
     void listClicked();
     void insertPressed();
     void deletePressed();
+    void editPressed();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 

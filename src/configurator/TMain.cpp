@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -14,6 +16,7 @@
 #include "configurator/FileDialogs.h"
 #include "configurator/ListLimit.h"
 #include "configurator/PortList.h"
+#include "configurator/ScreenReader.h"
 #include "configurator/TReceiverCheck.h"
 #include "configurator/TSelectApplication.h"
 #include "configurator/WindowStyle.h"
@@ -146,6 +149,8 @@ void TMain::connectApplicationList()
     // The small buttons take no focus; the list stands in for them from the keyboard.
     connect(ui->ApplicationList, &ReportList::insertPressed, ui->ApplicationAdd, &QToolButton::click);
     connect(ui->ApplicationList, &ReportList::deletePressed, ui->ApplicationDelete, &QToolButton::click);
+    connect(ui->ApplicationList, &ReportList::editPressed, ui->ApplicationEdit, &QToolButton::click);
+    buildApplicationMenu();
     const std::pair<QToolButton*, QString> tips[] = {
         {ui->ApplicationAdd, u"Dodaj program…"_s},
         {ui->ApplicationEdit, u"Zmień zaznaczony program…"_s},
@@ -398,6 +403,45 @@ void TMain::addCatalogueEntries(const QList<CatalogueEntry>& entries)
             // A command put into a list is meant to be sent.
             (switchesOff(list) ? ui->SendAfter : ui->SendBefore)->setChecked(true);
         }
+    }
+}
+
+void TMain::buildApplicationMenu()
+{
+    // Insert is a screen reader's own key and never reaches the list: the list's menu does what the
+    // small buttons do.
+    ReportList* list = ui->ApplicationList;
+    auto* menu = new QMenu(list);
+    menu->setObjectName(u"ApplicationListMenu"_s);
+    sayActiveEntryOnOpening(menu);
+    const std::pair<QString, QToolButton*> entries[] = {
+        {u"Dodaj…"_s, ui->ApplicationAdd},
+        {u"Edytuj…"_s, ui->ApplicationEdit},
+        {u"Usuń"_s, ui->ApplicationDelete},
+    };
+    for (const auto& [text, button] : entries) {
+        QAction* action = menu->addAction(text);
+        action->setToolTip(button->toolTip());
+        action->setStatusTip(button->toolTip());
+        connect(action, &QAction::triggered, button, &QToolButton::click);
+    }
+    const auto show = [this, list, menu](const QPoint& position) {
+        const QList<QAction*> actions = menu->actions();
+        actions.at(0)->setEnabled(ui->ApplicationAdd->isEnabled());
+        actions.at(1)->setEnabled(list->selectedRow() >= 0);
+        actions.at(2)->setEnabled(list->selectedRow() >= 0);
+        menu->exec(list->viewport()->mapToGlobal(position));
+    };
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, show);
+    // The keys that open a context menu, whether or not the system turns them into one.
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, list);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, this, [list, show] {
+            const int row = list->selectedRow();
+            show(row < 0 ? QPoint(0, 0) : list->visualItemRect(list->item(row, 0)).bottomLeft());
+        });
     }
 }
 

@@ -93,6 +93,7 @@ private:
     int appendApplication(const QString& name, const QString& path, const QString& parameters);
     void SelectApplicationAccepted(const QString& name, const QString& path, const QString& parameters);
     void setApplicationEditButtonsEnabled(bool enabled);
+    void buildApplicationMenu();
     // The port, line and lists as the window holds them now, for the receiver check.
     CheckPlan checkPlan() const;
     // Puts each entry's command into its list, unless the list holds it already or is full.

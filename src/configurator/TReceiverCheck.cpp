@@ -1,13 +1,18 @@
 #include "configurator/TReceiverCheck.h"
 
+#include <utility>
+
+#include <QEvent>
 #include <QFontDatabase>
 #include <QHash>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTime>
 
+#include "configurator/ScreenReader.h"
 #include "configurator/SingleLine.h"
 #include "receiver/SentenceChecksum.h"
 #include "settings/TextCodec.h"
@@ -24,6 +29,7 @@ namespace {
 // The log keeps this many entries; older ones go.
 constexpr int LogEntries = 2000;
 constexpr int LookPeriodMs = 500;
+constexpr int AnnouncementDelayMs = 1500;
 
 const QString Green = u"#1a7f1a"_s;
 const QString Red = u"#b00020"_s;
@@ -56,6 +62,14 @@ QString readable(const QByteArray& bytes)
     return text;
 }
 
+// A text as a screen reader need hear it once: the same with other numbers is no news.
+QString withoutNumbers(const QString& text)
+{
+    QString kind = text;
+    kind.removeIf([](QChar c) { return c.isDigit(); });
+    return kind;
+}
+
 } // namespace
 
 TReceiverCheck::TReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QWidget* parent)
@@ -63,6 +77,7 @@ TReceiverCheck::TReceiverCheck(ReceiverPort& port, const CheckPlan& plan, QWidge
     , ui(std::make_unique<Ui::TReceiverCheck>())
     , m_check(new ReceiverCheck(port, plan, this))
     , m_catalogue(new QMenu(this))
+    , m_announcer(new Announcer(this))
 {
     ui->setupUi(this);
     setUpWindow(plan);
@@ -97,12 +112,19 @@ void TReceiverCheck::setUpWindow(const CheckPlan& plan)
     ui->Log->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     keepFirstLineOnly(ui->Command);
     m_catalogue->setToolTipsVisible(true);
+    sayActiveEntryOnOpening(m_catalogue);
     ui->Catalogue->setMenu(m_catalogue);
     // Offered once the receiver is recognised.
     ui->Catalogue->setEnabled(false);
     m_look.setInterval(LookPeriodMs);
     m_switchTips[0] = ui->SwitchOn->toolTip();
     m_switchTips[1] = ui->SwitchOff->toolTip();
+    m_announceLater.setSingleShot(true);
+    m_announceLater.setInterval(AnnouncementDelayMs);
+    connect(&m_announceLater, &QTimer::timeout, this, [this] {
+        m_announcer->announce(QStringList(m_news.begin(), m_news.end()).join(u"; "_s));
+        m_news.clear();
+    });
 }
 
 void TReceiverCheck::followLog()
@@ -188,6 +210,14 @@ void TReceiverCheck::setLists(const QByteArrayList& before, const QByteArrayList
             commandListCaption(CommandList::After),
             QString::number(after.size())));
     showStage(m_check->stage());
+}
+
+bool TReceiverCheck::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        m_readWithWindow = true;
+    }
+    return QDialog::event(event);
 }
 
 void TReceiverCheck::reject()
@@ -322,9 +352,48 @@ void TReceiverCheck::showState()
     ui->Satellites->setText(m_watch.satellites(at));
     ui->LastPosition->setText(m_watch.lastPosition());
     ui->Proof->setText(m_watch.proof(at));
+    // A screen reader reads a caption of one word apart from its value, or drops it.
+    const std::pair<QLabel*, QLabel*> captioned[] = {
+        {ui->RateLabel, ui->Rate},
+        {ui->FixLabel, ui->Fix},
+        {ui->SatellitesLabel, ui->Satellites},
+        {ui->LastPositionLabel, ui->LastPosition},
+    };
+    for (const auto& [caption, value] : captioned) {
+        // Set only when it changes: each setting is an event that a screen reader has to take in.
+        const QString name = caption->text() + u' ' + value->text();
+        if (value->accessibleName() != name) {
+            value->setAccessibleName(name);
+        }
+    }
+    // Told a moment later, together: a screen reader drops what comes amid the flood of events
+    // that the receiver's answers raise in the log.
+    const std::pair<int, QString> news[] = {
+        {0, changed(m_heardRate, ui->Rate->accessibleName())},
+        {1, changed(m_heardFix, ui->Fix->accessibleName())},
+        {2, changed(m_heardProof, ui->Proof->text())},
+    };
+    for (const auto& [slot, text] : news) {
+        if (!text.isEmpty()) {
+            m_news.insert(slot, text);
+            if (!m_announceLater.isActive()) {
+                m_announceLater.start();
+            }
+        }
+    }
     ui->Sentences->setText(u"Zdania NMEA z poprawną sumą kontrolną: %1, z błędną: %2"_s.arg(m_watch.goodSentences())
                                .arg(m_watch.badSentences()));
     noteRecognised();
+}
+
+QString TReceiverCheck::changed(QString& heard, const QString& text)
+{
+    const QString kind = withoutNumbers(text);
+    const bool news = kind != withoutNumbers(heard);
+    heard = text;
+    // What the window shows as it becomes active is read with the window; what changes later is
+    // announced.
+    return news && m_readWithWindow ? text : QString();
 }
 
 void TReceiverCheck::noteRecognised()

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
+#include <QMap>
 #include <QTimer>
 
 #include "configurator/ReceiverCheck.h"
@@ -19,6 +20,8 @@ namespace Configurator {
 namespace Ui {
 class TReceiverCheck;
 }
+
+class Announcer;
 
 // The receiver check: runs the launcher's exchange with what stands in the configurator's window
 // and shows it live: each command sent; what the receiver sends, lines as text and binary frames in
@@ -46,6 +49,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 signals:
     // Entries of the catalogue chosen for the configurator's lists.
@@ -68,6 +72,9 @@ private:
     // The state at a glance, and what the stream held once the line fell silent.
     void look();
     void showState();
+    // The text, when it says something other than what was heard, for a screen reader to announce;
+    // otherwise empty.
+    QString changed(QString& heard, const QString& text);
     // Once the receiver is recognised: said in the log, and the catalogue's commands for it offered.
     void noteRecognised();
     void log(const QString& mark, const QString& text, const QString& colour = QString(), bool bold = false);
@@ -78,6 +85,15 @@ private:
     ReceiverCheck* m_check;
     ReceiverWatch m_watch;
     QMenu* m_catalogue;
+    Announcer* m_announcer;
+    QString m_heardRate;
+    QString m_heardFix;
+    QString m_heardProof;
+    // What is to be announced, by the line of the window it comes from.
+    QMap<int, QString> m_news;
+    QTimer m_announceLater;
+    // Once the window has been active: what changes now is no longer read with the window.
+    bool m_readWithWindow = false;
     QElapsedTimer m_clock;
     QTimer m_look;
     bool m_recognised = false;

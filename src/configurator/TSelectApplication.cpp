@@ -1,6 +1,8 @@
 #include "configurator/TSelectApplication.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QShowEvent>
 
 #include "configurator/FileDialogs.h"
@@ -28,6 +30,13 @@ TSelectApplication::TSelectApplication(Prompts& prompts, FileDialogs& fileDialog
     }
 
     connect(ui->SelectFile, &QToolButton::clicked, this, &TSelectApplication::SelectFileClick);
+    // "..." takes no focus; from the path field the keys that open a drop-down list open the chooser.
+    ui->Path->setAccessibleDescription(u"Alt+Strzałka w dół lub F4 otwiera okno wyboru pliku"_s);
+    for (const QKeySequence& keys : {QKeySequence(Qt::ALT | Qt::Key_Down), QKeySequence(Qt::Key_F4)}) {
+        auto* shortcut = new QShortcut(keys, ui->Path);
+        shortcut->setContext(Qt::WidgetShortcut);
+        connect(shortcut, &QShortcut::activated, ui->SelectFile, &QToolButton::click);
+    }
     connect(ui->OK, &QPushButton::clicked, this, &TSelectApplication::OKClick);
     connect(ui->Cancel, &QPushButton::clicked, this, &TSelectApplication::CancelClick);
 }

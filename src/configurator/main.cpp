@@ -2,6 +2,7 @@
 
 #include "ProductNames.h"
 #include "configurator/FileDialogs.h"
+#include "configurator/ScreenReader.h"
 #include "configurator/TMain.h"
 #include "platform/Executable.h"
 #include "platform/SessionBus.h"
@@ -21,6 +22,7 @@ int main(int argc, char* argv[])
     // After the last change to the environment: fontconfig reads it on the preload's thread.
     FontPreload fonts;
     QApplication application(argc, argv);
+    Configurator::installScreenReaderSupport();
     // The ports are read while the window is made.
     SystemSerialPortNames serialPortNames;
     installQtTranslations(application);

@@ -1,7 +1,10 @@
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include "configurator/ConfiguratorFixture.h"
@@ -22,6 +25,9 @@ private slots:
     void addOpensEmpty();
     void editActsOnSelectedRowWithItsValues();
     void refusesProgramBeyondLimit();
+    void keysOpenWhatTheButtonsOpen_data();
+    void keysOpenWhatTheButtonsOpen();
+    void listMenuAddsChangesRemoves();
 };
 
 namespace {
@@ -272,3 +278,89 @@ void TestApplicationList::refusesProgramBeyondLimit()
 
 QTEST_MAIN(TestApplicationList)
 #include "TestApplicationList.moc"
+
+// Keys that no screen reader takes for itself: Enter and F2 on a selected program open its dialog,
+// and in the dialog Alt+Down and F4 in the path field open the file chooser.
+void TestApplicationList::keysOpenWhatTheButtonsOpen_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("chooserKey");
+    QTest::addColumn<Qt::KeyboardModifiers>("chooserModifiers");
+    QTest::newRow("Enter, Alt+Down") << int(Qt::Key_Return) << int(Qt::Key_Down)
+                                     << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("F2, F4") << int(Qt::Key_F2) << int(Qt::Key_F4) << Qt::KeyboardModifiers();
+}
+
+void TestApplicationList::keysOpenWhatTheButtonsOpen()
+{
+    QFETCH(int, key);
+    QFETCH(int, chooserKey);
+    QFETCH(Qt::KeyboardModifiers, chooserModifiers);
+    Programs p;
+    p.f.add({u"A"_s, p.file(u"a.exe"_s), QString()});
+    p.f.add({u"B"_s, p.file(u"b.exe"_s), QString()});
+    const QString chosen = p.file(u"c.exe"_s);
+    p.f.files.answers = {chosen};
+    p.clickRow(1);
+    p.list->setFocus();
+
+    ConfiguratorFixture::DialogFields shown;
+    QTimer::singleShot(0, p.list, [&] {
+        shown = p.f.fields();
+        QLineEdit* path = p.f.field("Path");
+        path->setFocus();
+        QTest::keyClick(path, Qt::Key(chooserKey), chooserModifiers);
+        p.f.pressOk();
+    });
+    QTest::keyClick(p.list, Qt::Key(key));
+
+    QCOMPARE(shown.name, u"B"_s);
+    QCOMPARE(p.f.files.opened, 1);
+    QCOMPARE(p.column(1), (QStringList {p.f.dir.filePath(u"a.exe"_s), chosen}));
+}
+
+// The list's own menu, opened by the keys that open a context menu, does what "+", "E" and "-" do.
+void TestApplicationList::listMenuAddsChangesRemoves()
+{
+    Programs p;
+    p.f.add({u"A"_s, p.file(u"a.exe"_s), QString()});
+    p.f.add({u"B"_s, p.file(u"b.exe"_s), QString()});
+    p.clickRow(0);
+    QApplication::setActiveWindow(p.f.window.get());
+    QVERIFY(QTest::qWaitForWindowActive(p.f.window.get()));
+    p.list->setFocus();
+    const auto choose = [&](Qt::KeyboardModifiers modifiers, int key, const QString& entry) {
+        QTimer::singleShot(0, p.list, [&, entry] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(menu);
+            QStringList texts;
+            for (QAction* action : menu->actions()) {
+                texts.append(action->text());
+                if (action->text() == entry) {
+                    menu->setActiveAction(action);
+                }
+            }
+            QCOMPARE(texts, (QStringList {u"Dodaj…"_s, u"Edytuj…"_s, u"Usuń"_s}));
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        QTest::keyClick(p.list, Qt::Key(key), modifiers);
+    };
+
+    bool editShown = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, p.list, [&] {
+        if (p.f.dialog()->isVisible()) {
+            editShown = p.f.fields().name == u"A"_s;
+            p.f.dialog()->reject();
+        }
+    });
+    watch.start(10);
+    choose(Qt::ShiftModifier, Qt::Key_F10, u"Edytuj…"_s);
+    QVERIFY(editShown);
+    watch.stop();
+
+    QApplication::setActiveWindow(p.f.window.get());
+    p.list->setFocus();
+    choose({}, Qt::Key_Menu, u"Usuń"_s);
+    QCOMPARE(p.column(0), (QStringList {u"B"_s}));
+}

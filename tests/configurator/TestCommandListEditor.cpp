@@ -557,7 +557,12 @@ void TestCommandListEditor::checksumPutRightInTheListOnly()
                           QCOMPARE(e.fixChecksum()->isEnabled(), !action.isEmpty());
                           if (!action.isEmpty()) {
                               QCOMPARE(e.fixChecksum()->text(), action);
-                              QTest::keyClick(menu, Qt::Key_Down);
+                              // Down to the entry, past the entries that add, change and remove.
+                              for (int i = 0; i < menu->actions().size() && menu->activeAction() != e.fixChecksum();
+                                   ++i) {
+                                  QTest::keyClick(menu, Qt::Key_Down);
+                              }
+                              QCOMPARE(menu->activeAction(), e.fixChecksum());
                               QTest::keyClick(menu, Qt::Key_Return);
                           }
                       }));

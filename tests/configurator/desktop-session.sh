@@ -259,7 +259,7 @@ insert)
     click "$main" 100 330 # the first row of SendAfterCommands, its checksum wrong
     xdotool key Menu
     await "the menu key did not open the list's menu" menus_shown 1
-    xdotool key Down Return # "Popraw sumę kontrolną na *28"
+    xdotool key Up Up Return # "Popraw sumę kontrolną na *28", just above "Wstaw polecenie"
     await "the list's menu stayed open" eval '! menus_shown 1'
     sleep 0.5
     shot inserted
