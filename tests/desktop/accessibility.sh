@@ -24,26 +24,6 @@ start_xvfb
 start_window_manager
 start_accessibility_bus
 
-program_pid=
-start_program() {
-    cp "$1" "$app/"
-    (cd "$app" && exec "./$(basename "$1")") >"$desktop_work/program.log" 2>&1 &
-    program_pid=$!
-    desktop_started+=("$program_pid")
-}
-# The largest shown window of the program with the title, on stdout.
-shown_window() {
-    local id best= area=0
-    for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        if ((WIDTH * HEIGHT > area)); then
-            best=$id
-            area=$((WIDTH * HEIGHT))
-        fi
-    done
-    [[ -n $best ]] && echo "$best"
-}
-has_window() { shown_window "$1" >/dev/null; }
 # check TITLE: the window shown, given the keyboard, read, and its Tab order walked.
 check() {
     await "no window '$1'" has_window "$1"

@@ -69,25 +69,6 @@ expect() {
         fi
     done
 }
-program_pid=
-start_program() {
-    cp "$1" "$app/"
-    (cd "$app" && LANG=C.UTF-8 LC_ALL=C.UTF-8 exec "./$(basename "$1")") >"$desktop_work/program.log" 2>&1 &
-    program_pid=$!
-    desktop_started+=("$program_pid")
-}
-shown_window() {
-    local id best= area=0
-    for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null); do
-        eval "$(xdotool getwindowgeometry --shell "$id")"
-        if ((WIDTH * HEIGHT > area)); then
-            best=$id
-            area=$((WIDTH * HEIGHT))
-        fi
-    done
-    [[ -n $best ]] && echo "$best"
-}
-has_window() { shown_window "$1" >/dev/null; }
 focus_window() {
     await "no window '$1'" has_window "$1"
     xdotool windowactivate --sync "$(shown_window "$1")"
@@ -104,7 +85,7 @@ crlf "[Settings]" "RS232Connect=1" "RS232Port=$port" "RS232BaudRate=4800" "CR=1"
     "StartApplication=1" "SendAfter=1" "[SendBefore]" "Count=2" "Command[0]=AT" 'Command[1]=$PMTK101' \
     "[Application]" "Count=2" "Name[0]=Nawigacja" "Path[0]=/bin/true" "Parameters[0]=" "Name[1]=Mapa" \
     "Path[1]=/bin/true" "Parameters[1]=" "[SendAfter]" "Count=1" 'Command[0]=$PMTK161,0' >"$app/Trovenix.ini"
-start_program "$configurator"
+start_program "$configurator" LANG=C.UTF-8 LC_ALL=C.UTF-8
 focus_window 'Trovenix - Konfigurator'
 
 # Each step: keys pressed, then what Orca said. The window opens on "Łącz się z portem COM:".

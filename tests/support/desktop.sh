@@ -90,3 +90,27 @@ check_accessible_names() {
     /usr/bin/python3 "$desktop_support/accessible-names.py" "$@" ||
         fail "'$2' has controls a screen reader cannot name or tell apart"
 }
+
+# start_program PROGRAM [VAR=value ...]: a copy of the program started in the folder $app (the
+# caller's), with the environment's additions, its output in program.log; its process id in
+# $program_pid.
+program_pid=
+start_program() {
+    cp "$1" "$app/"
+    (cd "$app" && exec env "${@:2}" "./$(basename "$1")") >"$desktop_work/program.log" 2>&1 &
+    program_pid=$!
+    desktop_started+=("$program_pid")
+}
+# The largest shown window of the started program with the title, on stdout.
+shown_window() {
+    local id best= area=0
+    for id in $(xdotool search --all --onlyvisible --pid "$program_pid" --name "^$1\$" 2>/dev/null); do
+        eval "$(xdotool getwindowgeometry --shell "$id")"
+        if ((WIDTH * HEIGHT > area)); then
+            best=$id
+            area=$((WIDTH * HEIGHT))
+        fi
+    done
+    [[ -n $best ]] && echo "$best"
+}
+has_window() { shown_window "$1" >/dev/null; }
