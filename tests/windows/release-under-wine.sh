@@ -4,6 +4,7 @@
 #   direct start: a receiver on a pseudo-terminal mapped to COM5, a settings file in windows-1250
 #     with Polish names; the bytes on the wire, the stand-in's arguments, "SendAfter" only after the
 #     stand-in ended, the window section appended with every other byte kept;
+#   a receiver that keeps sending after "SendAfter": the launcher says so on its standard error;
 #   chooser, from a copy of the folder elsewhere: a click on the second row starts only that program;
 #   configurator: OK without a settings file writes the defaults; COM5 from Wine's registry is
 #     listed; a Polish name typed in survives the trip through the ANSI code page (windows-1250);
@@ -173,6 +174,20 @@ added=${added%.}
 [[ $added =~ ^\[Window\ 1024x768\]$'\r\n'Left=-?[0-9]+$'\r\n'Top=-?[0-9]+$'\r\n'Width=[0-9]+$'\r\n'Height=[0-9]+$'\r\n'$ ]] ||
     fail "the appended window section: $(printf '%s' "$added" | cat -A)"
 echo "  window section: $(printf '%s' "$added" | tr -d '\r' | tr '\n' ' ')"
+
+echo "launcher, a receiver that keeps sending after its switch-off list"
+touch "$work/sending"
+crlf "[Settings]" "RS232Connect=1" "RS232Port=COM5" "RS232BaudRate=4800" "CR=1" "LF=1" "StartApplication=1" \
+    "Interval=1" "SendAfter=1" "[Application]" "Count=1" 'Path[0]=C:\Mapy Żółte\nawigacja.exe' \
+    "[SendAfter]" "Count=1" "Command[0]=GPS OFF" | cp1250 >"$folder/Trovenix.ini"
+(cd "$folder" && exec "${wine[@]}" Trovenix.exe) >"$work/sending.log" 2>&1 &
+launcher=$!
+started+=("$launcher")
+within 90 ended "$launcher" || fail "the launcher did not end after the navigation program"
+wait "$launcher" || fail "the launcher ended with an error"
+rm "$work/sending"
+grep -q "nadal nadaje" "$work/sending.log" || fail "no word that the receiver still sends: $(cat "$work/sending.log")"
+echo "  $(grep "nadal nadaje" "$work/sending.log")"
 
 echo "launcher, chooser, from a copy of the folder elsewhere on the prefix"
 copy="$c_drive/users/Public/Inny folder/Trovenix"
