@@ -82,7 +82,12 @@ CommandListEditor::CommandListEditor(const Controls& controls,
         shortcut->setContext(Qt::WidgetShortcut);
         connect(shortcut, &QShortcut::activated, this, &CommandListEditor::showCatalogueMenu);
     }
+    buildContextMenu();
+}
 
+void CommandListEditor::buildContextMenu()
+{
+    ReportList* rows = m_controls.commands;
     const QString name = QString::fromLatin1(commandListSection(m_list));
     m_contextMenu = new QMenu(rows);
     m_contextMenu->setObjectName(name + u"CommandsMenu"_s);

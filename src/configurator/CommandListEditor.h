@@ -81,6 +81,9 @@ public:
 private:
     void setEditButtonsEnabled(bool enabled);
     void buildCatalogueMenu(const QList<CatalogueEntry>& catalogue);
+    // The list's own menu (the right mouse button, the Menu key, Shift+F10): add, change, remove,
+    // put a checksum right, insert from the catalogue.
+    void buildContextMenu();
     void markRow(int row);
     void showContextMenu(const QPoint& position);
     void showContextMenuAtSelection();

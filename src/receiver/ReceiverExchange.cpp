@@ -184,25 +184,28 @@ void ReceiverExchange::begin(const Job& job)
         }
         return;
     }
-    case Job::Kind::ByHand: {
-        const QByteArray& command = job.commands.constFirst();
-        const ReceiverCommand form = parseTypedCommand(command);
-        if (form.kind == ReceiverCommand::Kind::Invalid) {
-            m_observer.commandRefused({0, form.problem, u"Polecenie jest pomijane: %1."_s.arg(form.problem)});
-            return;
-        }
-        try {
-            // A pause typed by hand has nothing to wait for: nothing goes out.
-            const QByteArray bytes = *wireBytes(command, form, 1);
-            if (!bytes.isEmpty()) {
-                m_port.write(bytes);
-            }
-            m_observer.commandSent(command, bytes);
-        } catch (const PortError& error) {
-            fail(error.text());
-        }
+    case Job::Kind::ByHand:
+        sendTyped(job.commands.constFirst());
         return;
     }
+}
+
+void ReceiverExchange::sendTyped(const QByteArray& command)
+{
+    const ReceiverCommand form = parseTypedCommand(command);
+    if (form.kind == ReceiverCommand::Kind::Invalid) {
+        m_observer.commandRefused({0, form.problem, u"Polecenie jest pomijane: %1."_s.arg(form.problem)});
+        return;
+    }
+    try {
+        // A pause typed by hand has nothing to wait for: nothing goes out.
+        const QByteArray bytes = *wireBytes(command, form, 1);
+        if (!bytes.isEmpty()) {
+            m_port.write(bytes);
+        }
+        m_observer.commandSent(command, bytes);
+    } catch (const PortError& error) {
+        fail(error.text());
     }
 }
 

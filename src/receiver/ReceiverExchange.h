@@ -131,6 +131,8 @@ private:
     // waited for only while its device is missing; a lost line, whatever the open says.
     bool tryOpen(bool whileMissingOnly);
     void beginReopen();
+    // A command typed by hand goes out at once; its reply is left to whoever reads on.
+    void sendTyped(const QByteArray& command);
     // What goes out for a stored command: the text with the line ending, or the bytes of its form;
     // nothing, told to the observer, for a form that cannot be read.
     std::optional<QByteArray> wireBytes(const QByteArray& command, const ReceiverCommand& form, int number);
