@@ -211,8 +211,6 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     QCOMPARE(received.load(), qint64(Commands) * (command.size() + 2));
 }
 
-QTEST_GUILESS_MAIN(TestReceiverFaults)
-#include "TestReceiverFaults.moc"
 
 void TestReceiverFaults::sendsNoPartOfACommandTooLongToRead()
 {
@@ -257,3 +255,6 @@ void TestReceiverFaults::sendsNoPartOfACommandTooLongToRead()
 
     QCOMPARE(receiver.received(), QByteArray("$PON,1\r\n$POFF,1\r\n"));
 }
+
+QTEST_GUILESS_MAIN(TestReceiverFaults)
+#include "TestReceiverFaults.moc"
