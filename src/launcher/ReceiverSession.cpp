@@ -137,17 +137,17 @@ void ReceiverSession::replyRead(const QByteArray& reply)
 
 void ReceiverSession::proveSwitchedOff()
 {
-    // A receiver that sent nothing unasked while the port was open proves nothing by its silence.
-    if (!m_heard) {
-        journal(u"Odbiornik GPS nie wysłał nic, odkąd port został otwarty: nie da się sprawdzić, czy się wyłączył."_s);
-        return;
-    }
     m_proof.listSent(m_sleptMs);
     // An end asked from outside meanwhile waits no longer.
     while (!m_proof.isSettled(m_sleptMs) && m_exchange.isOpen() && m_proving) {
         listen(ListenStepMs);
     }
     if (!m_proof.isSettled(m_sleptMs)) {
+        return;
+    }
+    // A receiver that sent nothing unasked while the port was open proves nothing by its silence.
+    if (!m_heard) {
+        journal(u"Odbiornik GPS nie wysłał nic, odkąd port został otwarty: nie da się sprawdzić, czy się wyłączył."_s);
         return;
     }
     if (m_proof.verdict(m_sleptMs) == SwitchOffProof::Verdict::Quiet) {
