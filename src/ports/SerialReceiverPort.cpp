@@ -172,6 +172,11 @@ QByteArray SerialReceiverPort::read(int maxBytes)
     QByteArray result = m_heldInput.left(maxBytes);
     m_heldInput.remove(0, result.size());
     result += m_port.read(maxBytes - result.size());
+    // On Windows a read that the full input queue stopped starts again only when asked to, which
+    // setting the queue's size does: without it a receiver that filled the queue once is never heard
+    // again, and reads as silent.
+    m_port.setReadBufferSize(InputQueueBytes + 1);
+    m_port.setReadBufferSize(InputQueueBytes);
     return result;
 }
 
