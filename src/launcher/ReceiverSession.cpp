@@ -49,6 +49,7 @@ ReceiverSession::ReceiverSession(SettingsFile& settings,
     , m_prompts(prompts)
     , m_exchange(port, *this)
 {
+    m_clock.start();
 }
 
 void ReceiverSession::connect()
@@ -122,27 +123,34 @@ bool ReceiverSession::takeWaiting()
     }
     if (came) {
         m_heard = true;
-        m_proof.bytesArrived(m_sleptMs);
+        m_proof.bytesArrived(now());
     }
     return came;
+}
+
+qint64 ReceiverSession::now() const
+{
+    // A loaded machine sleeps longer than asked, a test's sleeper not at all: the later of the two
+    // clocks is the one the receiver's bytes were really waited for by.
+    return std::max(m_sleptMs, m_clock.elapsed());
 }
 
 void ReceiverSession::replyRead(const QByteArray& reply)
 {
     // An answer is no sign of output: a modem's AT port answers and sends nothing unasked.
     if (!reply.isEmpty()) {
-        m_proof.bytesArrived(m_sleptMs);
+        m_proof.bytesArrived(now());
     }
 }
 
 void ReceiverSession::proveSwitchedOff()
 {
-    m_proof.listSent(m_sleptMs);
+    m_proof.listSent(now());
     // An end asked from outside meanwhile waits no longer.
-    while (!m_proof.isSettled(m_sleptMs) && m_exchange.isOpen() && m_proving) {
+    while (!m_proof.isSettled(now()) && m_exchange.isOpen() && m_proving) {
         listen(ListenStepMs);
     }
-    if (!m_proof.isSettled(m_sleptMs)) {
+    if (!m_proof.isSettled(now())) {
         return;
     }
     // A receiver that sent nothing unasked while the port was open proves nothing by its silence.
@@ -150,7 +158,7 @@ void ReceiverSession::proveSwitchedOff()
         journal(u"Odbiornik GPS nie wysłał nic, odkąd port został otwarty: nie da się sprawdzić, czy się wyłączył."_s);
         return;
     }
-    if (m_proof.verdict(m_sleptMs) == SwitchOffProof::Verdict::Quiet) {
+    if (m_proof.verdict(now()) == SwitchOffProof::Verdict::Quiet) {
         setState(u"odbiornik GPS ucichł"_s);
         journal(u"Odbiornik GPS ucichł po wysłaniu poleceń %1."_s.arg(commandListCaption(CommandList::After)));
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,7 @@ private:
     void proveSwitchedOff();
     void tellRefused(CommandList list);
     void setState(const QString& state);
+    qint64 now() const;
     void openFailed(const QString& text) override;
     void answered(const QString& announcement) override;
     void replyRead(const QByteArray& reply) override;
@@ -91,8 +93,10 @@ private:
     // Whether the receiver sent anything unasked since the port opened: one that never did proves
     // nothing by its silence.
     bool m_heard = false;
-    // The time slept through since the port opened, the clock of the proof.
+    // The time slept through, and the time passed, since the session began: the proof's clock is
+    // the later of the two (now()).
     qint64 m_sleptMs = 0;
+    QElapsedTimer m_clock;
     SwitchOffProof m_proof;
     // The commands of the list under way that could not be read.
     QList<RefusedCommand> m_refused;
