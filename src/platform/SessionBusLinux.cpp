@@ -57,7 +57,7 @@ bool waitFor(int socket, short events, const QDeadlineTimer& deadline)
 
 enum class Reply { NotConnected, Answered, Silent };
 
-// Connects and authenticates as the D-Bus specification's first steps say (a NUL byte, then
+// Connects and authenticates as a D-Bus connection's first steps go (a NUL byte, then
 // "AUTH EXTERNAL" with the user id in hexadecimal); answered when the bus says "OK" or "REJECTED"
 // in time: either way it is there and awake.
 Reply socketReply(const QByteArray& name, const QDeadlineTimer& deadline)

@@ -36,8 +36,3 @@ qint64 SwitchOffProof::quietAfterSeconds(qint64 nowMs) const
     const qint64 last = std::max(sent, m_lastMs.value_or(sent));
     return (last - sent + 999) / 1000;
 }
-
-bool SwitchOffProof::heardSinceList() const
-{
-    return m_sentMs && m_lastMs && *m_lastMs > *m_sentMs;
-}

@@ -35,8 +35,6 @@ public:
     bool isSettled(qint64 nowMs) const;
     // Quiet: whole seconds from the list to its last byte, a part of one counted as one.
     qint64 quietAfterSeconds(qint64 nowMs) const;
-    // Whether any byte came since the list went out.
-    bool heardSinceList() const;
 
 private:
     std::optional<qint64> m_sentMs;
