@@ -8,9 +8,9 @@ constexpr int BusAnswerMs = 1000;
 
 // Called before the application is made. Where no session bus can be found, or the one named does
 // not answer within BusAnswerMs, tells libdbus so: the tray icon and the accessibility bridge would
-// otherwise wait while libdbus tries to start one through dbus-launch, or for the bus's answer,
-// which libdbus waits for up to 25 seconds. A desktop with a bus that answers, or with dbus-launch
-// to start one, is left as it is.
+// otherwise wait for the bus's answer, which libdbus waits for up to 25 seconds. Without an address,
+// dbus-launch is asked for the display's bus as libdbus would ask it, within the same time; the
+// address it tells is handed to libdbus. A desktop with a bus that answers is left as it is.
 void skipMissingSessionBus();
 
 // Whether the bus at a D-Bus address (as in DBUS_SESSION_BUS_ADDRESS) takes a client within

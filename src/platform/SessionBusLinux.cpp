@@ -5,9 +5,11 @@
 #include <cstddef>
 #include <cstring>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
@@ -113,6 +115,77 @@ Reply socketReply(const QByteArray& name, const QDeadlineTimer& deadline)
     return answer.startsWith("OK") || answer.startsWith("REJECTED") ? Reply::Answered : Reply::Silent;
 }
 
+// The machine's id, where libdbus reads it.
+QByteArray machineId()
+{
+    for (const char* path : {"/var/lib/dbus/machine-id", "/etc/machine-id"}) {
+        QFile file(QString::fromLatin1(path));
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray id = file.read(64).trimmed();
+            if (!id.isEmpty()) {
+                return id;
+            }
+        }
+    }
+    return QByteArray();
+}
+
+// What libdbus does when no address is given, with a bound: dbus-launch finds the bus of this
+// display, or starts one and keeps its address on the display. When several programs start
+// together on a display without a bus, each dbus-launch starts a bus, and those that lose the race
+// for the display stop theirs and sleep 3 s before they tell the winner's address; libdbus would
+// wait for that. The address, or empty when dbus-launch tells none in time.
+QByteArray autolaunchedAddress(const QString& dbusLaunch, const QDeadlineTimer& deadline)
+{
+    QByteArray id = machineId();
+    if (id.isEmpty() || qEnvironmentVariableIsEmpty("DISPLAY")) {
+        return QByteArray();
+    }
+    QByteArray program = QFile::encodeName(dbusLaunch);
+    QByteArray autolaunch = "--autolaunch";
+    QByteArray binary = "--binary-syntax";
+    QByteArray closeStderr = "--close-stderr";
+    char* const argv[] = {program.data(), autolaunch.data(), id.data(), binary.data(), closeStderr.data(), nullptr};
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return QByteArray();
+    }
+    const FileDescriptor output(fds[0]);
+    FileDescriptor input(fds[1]);
+    // Run in a grandchild, so that one still at work when the time is up is nobody's to wait for.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::fork() == 0) {
+            const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+            if (nothing >= 0 && ::dup2(nothing, STDIN_FILENO) >= 0 && ::dup2(fds[1], STDOUT_FILENO) >= 0) {
+                ::execv(program.constData(), argv);
+            }
+        }
+        ::_exit(0);
+    }
+    if (child < 0) {
+        return QByteArray();
+    }
+    while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) { }
+    input.close();
+    // "--binary-syntax": the address ends with a NUL; the bus's process id and window follow.
+    QByteArray said;
+    while (!said.contains('\0')) {
+        if (!waitFor(output.get(), POLLIN, deadline)) {
+            return QByteArray();
+        }
+        char buffer[256];
+        const ssize_t received = ::read(output.get(), buffer, sizeof buffer);
+        if (received == 0 || (received < 0 && errno != EAGAIN && errno != EINTR) || said.size() > 4096) {
+            return QByteArray();
+        }
+        if (received > 0) {
+            said.append(buffer, received);
+        }
+    }
+    return said.left(said.indexOf('\0'));
+}
+
 } // namespace
 
 bool busAnswers(const QByteArray& address, int timeoutMs)
@@ -140,16 +213,23 @@ bool busAnswers(const QByteArray& address, int timeoutMs)
 void skipMissingSessionBus()
 {
     // libdbus's own order: the address given, the user's bus in the runtime folder, dbus-launch.
+    const QDeadlineTimer deadline(BusAnswerMs);
     QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS");
     if (address.isEmpty()) {
         const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        const QString dbusLaunch = QStandardPaths::findExecutable(QStringLiteral("dbus-launch"));
         if (!runtime.isEmpty() && QFileInfo::exists(runtime + QStringLiteral("/bus"))) {
             address = "unix:path=" + QFile::encodeName(runtime + QStringLiteral("/bus"));
-        } else if (!QStandardPaths::findExecutable(QStringLiteral("dbus-launch")).isEmpty()) {
-            return;
+        } else if (!dbusLaunch.isEmpty()) {
+            address = autolaunchedAddress(dbusLaunch, deadline);
+            if (!address.isEmpty() && busAnswers(address, int(std::max<qint64>(1, deadline.remainingTime())))) {
+                qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+                return;
+            }
+            address.clear();
         }
     }
-    if (!address.isEmpty() && busAnswers(address, BusAnswerMs)) {
+    if (!address.isEmpty() && busAnswers(address, int(std::max<qint64>(1, deadline.remainingTime())))) {
         return;
     }
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");

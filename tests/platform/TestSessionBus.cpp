@@ -26,6 +26,8 @@ private slots:
     void tellsABusThatAnswers_data();
     void tellsABusThatAnswers();
     void aSilentSessionBusIsSkipped();
+    void dbusLaunchIsAskedWithABound_data();
+    void dbusLaunchIsAskedWithABound();
 
 private:
     QTemporaryDir m_dir;
@@ -108,6 +110,45 @@ void TestSessionBus::aSilentSessionBusIsSkipped()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + QFile::encodeName(m_dir.filePath(u"silent"_s)));
     skipMissingSessionBus();
     QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), QByteArray("disabled:"));
+}
+
+void TestSessionBus::dbusLaunchIsAskedWithABound_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<QByteArray>("expected");
+    // As dbus-launch --binary-syntax tells it: the address and a NUL, the bus's process id and its
+    // window.
+    const QByteArray tells = "printf '%s\\0' '" + m_busAddress + "'; printf 'PPPPWWWWWWWW'\n";
+    QTest::newRow("finds the display's bus") << tells << m_busAddress;
+    // One that lost the race for the display sleeps before it tells the winner's address.
+    QTest::newRow("late") << "sleep 20\n" + tells << QByteArray("disabled:");
+    QTest::newRow("tells nothing") << QByteArray("exit 1\n") << QByteArray("disabled:");
+    QTest::newRow("a bus that is gone") << "printf 'unix:path=" + QFile::encodeName(m_dir.filePath(u"missing"_s))
+            + "\\0'\n" << QByteArray("disabled:");
+}
+
+void TestSessionBus::dbusLaunchIsAskedWithABound()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(QByteArray, expected);
+    if (!QFile::exists(u"/var/lib/dbus/machine-id"_s) && !QFile::exists(u"/etc/machine-id"_s)) {
+        QSKIP("no machine id: dbus-launch is not asked");
+    }
+    QTemporaryDir bin;
+    QFile launch(bin.filePath(u"dbus-launch"_s));
+    QVERIFY(launch.open(QIODevice::WriteOnly));
+    launch.write("#!/bin/sh\nexec 2>/dev/null\n" + script);
+    launch.close();
+    QVERIFY(launch.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + path);
+    qputenv("DISPLAY", ":1");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("XDG_RUNTIME_DIR");
+    skipMissingSessionBus();
+    qputenv("PATH", path);
+    QCOMPARE(qgetenv("DBUS_SESSION_BUS_ADDRESS"), expected);
 }
 
 QTEST_GUILESS_MAIN(TestSessionBus)
