@@ -279,13 +279,17 @@ void TReceiverCheck::showStage(ReceiverCheck::Stage stage)
     if (stage == Stage::Ended && changed) {
         m_look.stop();
         showState();
-        log(u"·"_s, texts.value(stage));
+        // A port never opened is not closed either: its failure has been told.
+        if (m_portOpened) {
+            log(u"·"_s, texts.value(stage));
+        }
     }
 }
 
 void TReceiverCheck::showOpened()
 {
     m_watch.opened(now());
+    m_portOpened = true;
     log(u"·"_s, u"Port otwarty."_s);
     m_look.start();
 }

@@ -97,6 +97,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_look;
     bool m_recognised = false;
+    bool m_portOpened = false;
     bool m_closeAsked = false;
     // The log keeps its newest entry in sight until the user scrolls away from the end.
     bool m_logFollows = true;

@@ -233,6 +233,8 @@ void TestReceiverCheck::showsWhyThePortDidNotOpen()
         QVERIFY2(log.contains(line), qPrintable(log));
     }
     QVERIFY(!c.window->findChild<QLineEdit*>(u"Command"_s)->isEnabled());
+    // What never opened is not told closed.
+    QVERIFY2(!log.contains(u"Port zamknięty."_s), qPrintable(log));
     if (port.isEmpty()) {
         // Nothing is tried without a name.
         QVERIFY2(!log.contains(u"Nie udało się"_s), qPrintable(log));
