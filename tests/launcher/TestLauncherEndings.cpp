@@ -74,9 +74,9 @@ struct Run
     void launch(const QList<PtyReceiver::Answer>& script, const QByteArrayList& before)
     {
         QVERIFY(x.start());
-        QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-        QVERIFY(folder.writeScript(
-            u"mapa"_s, "d=$(dirname \"$0\")\ntouch \"$d/started\"\nwhile [ -d \"$d\" ]; do sleep 0.2; done\n"));
+        QVERIFY(folder.holdLauncherAndProgram(
+            QStringLiteral(TROVENIX_LAUNCHER_PATH),
+            "d=$(dirname \"$0\")\ntouch \"$d/started\"\nwhile [ -d \"$d\" ]; do sleep 0.2; done\n"));
         QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
         receiver.setTerminator("\r\n");
         receiver.setScript(script);

@@ -40,11 +40,9 @@ constexpr QByteArrayView UntilGo = "d=$(dirname \"$0\")\ntouch \"$d/started\"\n"
 void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
 {
     LauncherFolder folder;
-    QVERIFY(folder.dir.isValid());
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), "sleep 1\ntouch \"$1\"\n"));
     const QString program = folder.path(u"mapa"_s);
     const QString ended = folder.path(u"ended"_s);
-    QVERIFY(folder.writeScript(u"mapa"_s, "sleep 1\ntouch \"$1\"\n"));
 
     PtyReceiver receiver;
     QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
@@ -62,9 +60,7 @@ void TestReceiverEndToEnd::switchesTheReceiverOnAndOffAroundTheProgram()
     folder.writeSettings(receiverRunSettings(receiver.slavePath(), 4800, program, ended.toLocal8Bit()));
 
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(process, u"Trovenix"_s);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(folder.startLauncher(process));
     QVERIFY(endsWithStatus0(process, 90000));
     // The last command may still be on its way through the line when the launcher has ended.
     QVERIFY(receiver.waitForCommands(4, 5000));
@@ -92,8 +88,7 @@ void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgain()
     QFETCH(bool, comesBack);
     // The stored port is a stable name, a link as under /dev/serial/by-id, to the line of the moment.
     LauncherFolder folder;
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-    QVERIFY(folder.writeScript(u"mapa"_s, UntilGo.toByteArray()));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), UntilGo.toByteArray()));
     const QString link = folder.path(u"gps"_s);
     auto first = std::make_unique<PtyReceiver>();
     QVERIFY2(first->isValid(), qPrintable(first->errorText()));
@@ -104,9 +99,7 @@ void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgain()
     folder.writeSettings(receiverRunSettings(link, 9600, folder.path(u"mapa"_s)));
 
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(process, u"Trovenix"_s);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(folder.startLauncher(process));
     // Start-up is over once the program runs.
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.path(u"started"_s)), 30000);
     QCOMPARE(first->commands().size(), 2);
@@ -133,8 +126,7 @@ void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgainWhileSwitchingOn()
 {
     // Pulled out during "SendBefore" and pushed back half a second later under the same stable name.
     LauncherFolder folder;
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-    QVERIFY(folder.writeScript(u"mapa"_s, UntilGo.toByteArray()));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), UntilGo.toByteArray()));
     const QString link = folder.path(u"gps"_s);
     auto first = std::make_unique<PtyReceiver>();
     QVERIFY2(first->isValid(), qPrintable(first->errorText()));
@@ -145,9 +137,7 @@ void TestReceiverEndToEnd::switchesOffAReceiverPluggedInAgainWhileSwitchingOn()
         receiverRunSettings(link, 9600, folder.path(u"mapa"_s), QByteArray(), {"$PON,1", "!WAIT 2000", "$PON,2"}));
 
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(process, u"Trovenix"_s);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(folder.startLauncher(process));
     QVERIFY(first->waitForCommands(1, 30000));
     const QByteArray firstReceived = first->received();
     first.reset();
@@ -173,8 +163,7 @@ void TestReceiverEndToEnd::waitsForAReceiverThatAppearsAfterStart()
 {
     // A USB receiver that appears a moment after the launcher started at login.
     LauncherFolder folder;
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-    QVERIFY(folder.writeScript(u"mapa"_s, UntilGo.toByteArray()));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), UntilGo.toByteArray()));
     PtyReceiver receiver;
     QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
     receiver.setTerminator("\r\n");
@@ -183,9 +172,7 @@ void TestReceiverEndToEnd::waitsForAReceiverThatAppearsAfterStart()
     folder.writeSettings(receiverRunSettings(link, 9600, folder.path(u"mapa"_s)));
 
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(process, u"Trovenix"_s);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(folder.startLauncher(process));
     bool linked = false;
     QTimer::singleShot(1000, [&] { linked = QFile::link(receiver.slavePath(), link); });
     // A warning instead would wait for an answer nobody gives, and nothing would be sent.
@@ -228,8 +215,7 @@ void TestReceiverEndToEnd::tellsWhetherTheReceiverWentQuiet()
     QFETCH(QString, verdict);
 
     LauncherFolder folder;
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-    QVERIFY(folder.writeScript(u"mapa"_s, "sleep 1\n"));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), "sleep 1\n"));
     PtyReceiver receiver;
     QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
     playStandIn(receiver, standIn);

@@ -85,9 +85,7 @@ void TestReceiverFaults::endsAndKeepsTheGeometry()
     QFETCH(QByteArray, onTheWire);
 
     LauncherFolder folder;
-    QVERIFY(folder.dir.isValid());
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-    QVERIFY(folder.writeScript(u"mapa"_s, "sleep 0.2\n"));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), "sleep 0.2\n"));
 
     PtyReceiver receiver;
     QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
@@ -99,9 +97,7 @@ void TestReceiverFaults::endsAndKeepsTheGeometry()
     folder.writeSettings(receiverRunSettings(receiver.slavePath(), 9600, folder.path(u"mapa"_s)));
 
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(process, u"Trovenix"_s);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(folder.startLauncher(process));
     // No answer here is followed by the 5 s pause: a launcher that waits on the receiver runs past this.
     QVERIFY(endsWithStatus0(process, 30000));
     receiver.stop();
@@ -138,8 +134,7 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     }
 
     LauncherFolder folder;
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-    QVERIFY(folder.writeScript(u"mapa"_s, "exit 0\n"));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), "exit 0\n"));
     // More than the line holds, in commands of the longest length a value keeps.
     constexpr int Commands = 60;
     const QByteArray command(2000, 'x');
@@ -188,9 +183,7 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     const auto stopOnReturn = qScopeGuard(stopReceiver);
 
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(process, u"Trovenix"_s);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(folder.startLauncher(process));
     // Switching off begins about 6 s in and stalls a few seconds later; the write then waits.
     QElapsedTimer clock;
     clock.start();
@@ -211,13 +204,10 @@ void TestReceiverFaults::stalledTalkingReceiverKeepsMemorySmall()
     QCOMPARE(received.load(), qint64(Commands) * (command.size() + 2));
 }
 
-
 void TestReceiverFaults::sendsNoPartOfACommandTooLongToRead()
 {
     LauncherFolder folder;
-    QVERIFY(folder.dir.isValid());
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-    QVERIFY(folder.writeScript(u"mapa"_s, "exit 0\n"));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), "exit 0\n"));
 
     PtyReceiver receiver;
     QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
@@ -247,9 +237,7 @@ void TestReceiverFaults::sendsNoPartOfACommandTooLongToRead()
     QCOMPARE(SettingsFile(folder.settingsPath()).readString("SendBefore", "Command[0]", {}).size(), 2047);
 
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(process, u"Trovenix"_s);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(folder.startLauncher(process));
     QVERIFY(endsWithStatus0(process, 30000));
     receiver.stop();
 

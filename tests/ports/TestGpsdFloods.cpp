@@ -138,9 +138,7 @@ void TestGpsdFloods::launcherSendsBothListsOnItsOwnLine()
 {
     QFETCH(QByteArray, mode);
     LauncherFolder folder;
-    QVERIFY(folder.dir.isValid());
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
-    QVERIFY(folder.writeScript(u"mapa"_s, "exit 0\n"));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), "exit 0\n"));
 
     PtyReceiver receiver;
     QVERIFY2(receiver.isValid(), qPrintable(receiver.errorText()));
@@ -151,9 +149,7 @@ void TestGpsdFloods::launcherSendsBothListsOnItsOwnLine()
     folder.writeSettings(receiverRunSettings(receiver.slavePath(), 9600, folder.path(u"mapa"_s)));
 
     QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(process, u"Trovenix"_s);
-    QVERIFY(process.waitForStarted());
+    QVERIFY(folder.startLauncher(process));
     QVERIFY(endsWithStatus0(process, 60000));
     receiver.stop();
     QCOMPARE(receiver.received(), QByteArray("$PON,1\r\n$PON,2\r\n$POFF,1\r\n$POFF,2\r\n"));

@@ -270,9 +270,8 @@ void TestReceiverServices::launcherSendsBothListsThroughGpsd()
     QTRY_VERIFY_WITH_TIMEOUT(gpsdServesKnown(gpsd.device()), 20000);
 
     LauncherFolder folder;
-    QVERIFY(folder.copyExecutable(QStringLiteral(TROVENIX_LAUNCHER_PATH), u"Trovenix"_s));
+    QVERIFY(folder.holdLauncherAndProgram(QStringLiteral(TROVENIX_LAUNCHER_PATH), "sleep 1\ntouch \"$1\"\n"));
     const QString ended = folder.path(u"ended"_s);
-    QVERIFY(folder.writeScript(u"mapa"_s, "sleep 1\ntouch \"$1\"\n"));
     folder.writeSettings(receiverRunSettings(gpsd.device(), 4800, folder.path(u"mapa"_s), ended.toLocal8Bit()));
 
     std::atomic<qint64> launcherPid {0};
@@ -285,9 +284,7 @@ void TestReceiverServices::launcherSendsBothListsThroughGpsd()
         }
     });
     QProcess launcher;
-    launcher.setProcessChannelMode(QProcess::ForwardedChannels);
-    folder.start(launcher, u"Trovenix"_s);
-    QVERIFY(launcher.waitForStarted());
+    QVERIFY(folder.startLauncher(launcher));
     launcherPid = launcher.processId();
     bool everOpen = false;
     QVERIFY(endsWithStatus0(launcher, 90000, [&] { everOpen = everOpen || holdsOpen(launcherPid, gpsd.device()); }));

@@ -39,6 +39,22 @@ struct LauncherFolder : ScenarioFolder
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // The launcher copied in as "Trovenix" beside "mapa", a stand-in program whose script body is
+    // given, as the whole runs with a receiver keep them.
+    bool holdLauncherAndProgram(const QString& launcherPath, const QByteArray& programBody) const
+    {
+        return dir.isValid() && copyExecutable(launcherPath, QStringLiteral("Trovenix"))
+            && writeScript(QStringLiteral("mapa"), programBody);
+    }
+
+    // Starts the folder's launcher with its output on the test's own.
+    bool startLauncher(QProcess& process) const
+    {
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        start(process, QStringLiteral("Trovenix"));
+        return process.waitForStarted();
+    }
+
     // Starts the executable name of the folder in it, on the offscreen platform.
     void start(QProcess& process, const QString& name) const
     {
