@@ -10,7 +10,10 @@ enum class StandIn {
     UbloxBanner,
     // u-blox: the NEO-M8T's recorded UBX frames.
     UbloxBinary,
-    // MediaTek: the Fastrax IT520U's recorded sentences.
+    // u-blox: the ZED-F9P's recorded UBX frames; it answers the MON-VER poll with the versions its
+    // recording keeps.
+    UbloxZedF9p,
+    // MediaTek: the Fastrax IT520U's recorded sentences; it answers PMTK605 with its recorded PMTK705.
     MediaTek,
     // A modem's AT port: it answers and sends nothing unasked.
     Modem,
