@@ -37,8 +37,8 @@ struct IdentityQuery
 };
 
 // The queries for a receiver of the family: u-blox's MON-VER poll, MediaTek's PMTK605, both while
-// the family is not known, a modem's AT+CGMM; none for SiRF, whose version query needs its binary
-// protocol and so a protocol switch.
+// the family is not known, a modem's AT+CGMM; none for SiRF, which is never switched to its binary
+// protocol to be asked.
 QList<IdentityQuery> identityQueries(ReceiverFamily family);
 
 // The UBX MON-VER payload taken apart; nothing for a payload shorter than its two fixed fields.
