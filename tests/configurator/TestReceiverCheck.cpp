@@ -635,12 +635,13 @@ void TestReceiverCheck::logFollowsTheNewestEntry()
     const auto topLine = [log] { return log->cursorForPosition(QPoint(0, 0)).block().text(); };
     const QString kept = topLine();
     auto* command = c.window->findChild<QLineEdit*>(u"Command"_s);
-    // The queries went out and were answered "ok" once the stream began.
-    QTRY_COMPARE(receiver.commands().size(), 2);
-    QTRY_COMPARE(c.log().count(u"← ok"_s), 1);
+    // The queries went out while the stream came, and their "ok" came amid it, logged or among the
+    // lines left out.
+    QCOMPARE(receiver.commands().size(), 2);
+    const qsizetype oks = c.log().count(u"← ok"_s);
     QTest::keyClicks(command, u"AT+ONE"_s);
     QTest::keyClick(command, Qt::Key_Return);
-    QTRY_VERIFY(c.log().endsWith(u"← ok"_s) && c.log().count(u"← ok"_s) == 2);
+    QTRY_VERIFY(c.log().endsWith(u"← ok"_s) && c.log().count(u"← ok"_s) == oks + 1);
     QCOMPARE(topLine(), kept);
     QVERIFY(bar->value() < bar->maximum());
     // Ctrl+End in the log takes it to the end, and it follows again.
@@ -650,7 +651,7 @@ void TestReceiverCheck::logFollowsTheNewestEntry()
     QTest::keyClicks(command, u"AT+TWO"_s);
     QTest::keyClick(command, Qt::Key_Return);
     QTRY_COMPARE(receiver.commands().size(), 4);
-    QTRY_VERIFY(c.log().endsWith(u"← ok"_s) && c.log().count(u"← ok"_s) == 3);
+    QTRY_VERIFY(c.log().endsWith(u"← ok"_s) && c.log().count(u"← ok"_s) == oks + 2);
     QCOMPARE(bar->value(), bar->maximum());
     QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();

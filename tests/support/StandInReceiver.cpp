@@ -1,5 +1,6 @@
 #include "support/StandInReceiver.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -155,6 +156,44 @@ PtyReceiver::Answer modemAnswer(const QByteArray& command)
     return command.left(2).toUpper() == "AT" ? PtyReceiver::ok() : PtyReceiver::none();
 }
 
+// What came before one pause may hold several messages one after another, as a program writes them:
+// whole UBX frames by their length field, and lines.
+QList<QByteArray> messagesOf(QByteArray bytes)
+{
+    QList<QByteArray> messages;
+    while (!bytes.isEmpty()) {
+        qsizetype length = bytes.size();
+        if (bytes.size() >= 6 && quint8(bytes.at(0)) == 0xB5 && quint8(bytes.at(1)) == 0x62) {
+            length = 8 + (quint8(bytes.at(4)) | quint8(bytes.at(5)) << 8);
+        } else {
+            const qsizetype end = bytes.indexOf('\n');
+            const qsizetype frame = bytes.indexOf("\xB5\x62", 1);
+            length = end < 0 ? length : end + 1;
+            length = frame > 0 && frame < length ? frame : length;
+        }
+        length = std::min(length, bytes.size());
+        messages.append(bytes.left(length));
+        bytes.remove(0, length);
+    }
+    return messages;
+}
+
+PtyReceiver::Answer answerOf(PtyReceiver& receiver, StandIn standIn, const QByteArray& message)
+{
+    switch (standIn) {
+    case StandIn::UbloxBanner:
+    case StandIn::UbloxBinary:
+        return ubloxAnswer(receiver, message, false);
+    case StandIn::UbloxZedF9p:
+        return ubloxAnswer(receiver, message, true);
+    case StandIn::MediaTek:
+        return mediaTekAnswer(receiver, message);
+    case StandIn::Modem:
+        break;
+    }
+    return modemAnswer(message);
+}
+
 } // namespace
 
 QList<QByteArray> standInOutput(StandIn standIn)
@@ -183,17 +222,10 @@ void playStandIn(PtyReceiver& receiver, StandIn standIn)
         receiver.setUnasked(output, PiecePeriodMs, standIn == StandIn::UbloxBanner ? UbloxBanner : QByteArray());
     }
     receiver.setAnswerer([&receiver, standIn](const QByteArray& command) {
-        switch (standIn) {
-        case StandIn::UbloxBanner:
-        case StandIn::UbloxBinary:
-            return ubloxAnswer(receiver, command, false);
-        case StandIn::UbloxZedF9p:
-            return ubloxAnswer(receiver, command, true);
-        case StandIn::MediaTek:
-            return mediaTekAnswer(receiver, command);
-        case StandIn::Modem:
-            break;
+        QByteArray answer;
+        for (const QByteArray& message : messagesOf(command)) {
+            answer += answerOf(receiver, standIn, message).bytes;
         }
-        return modemAnswer(command);
+        return PtyReceiver::text(answer);
     });
 }

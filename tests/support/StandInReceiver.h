@@ -4,7 +4,8 @@
 
 // Receivers of each family, played on a PtyReceiver: what they send from the recordings in
 // receiver/data (where no recording has it, as the maker documents it), and their answers as the
-// maker documents them. Commands are told apart by the pause after each, as the exchange leaves one.
+// maker documents them. Commands are told apart by the pause after each, as the exchange leaves one,
+// and what came together is taken apart into its UBX frames and lines.
 enum class StandIn {
     // u-blox: the power-up banner, then the LEA-4H's recorded sentences.
     UbloxBanner,
