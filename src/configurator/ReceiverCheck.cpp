@@ -69,6 +69,14 @@ public:
         }
     }
 
+    void sendQuery(const QByteArray& shown, const QByteArray& bytes)
+    {
+        if (m_stage == Stage::Listening) {
+            m_exchange.sendQuery(shown, bytes);
+            m_exchange.step();
+        }
+    }
+
     void finish(const QByteArrayList& after)
     {
         switch (m_stage) {
@@ -313,6 +321,12 @@ void ReceiverCheck::setLists(const QByteArrayList& before, const QByteArrayList&
 void ReceiverCheck::sendByHand(const QByteArray& command)
 {
     ask([command](Worker& worker) { worker.sendByHand(command); });
+}
+
+void ReceiverCheck::sendQuery(const IdentityQuery& query)
+{
+    const QByteArray bytes = query.lineEnding ? query.bytes + m_plan.line.terminator : query.bytes;
+    ask([shown = query.shown, bytes](Worker& worker) { worker.sendQuery(shown, bytes); });
 }
 
 void ReceiverCheck::sendListNow(CommandList list)

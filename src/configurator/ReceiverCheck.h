@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "receiver/ReceiverExchange.h"
+#include "receiver/ReceiverIdentity.h"
 
 class ReceiverPort;
 
@@ -58,6 +59,8 @@ public:
     void setLists(const QByteArrayList& before, const QByteArrayList& after);
     // While listening: sends one command as a list's would go; its reply comes in with the rest.
     void sendByHand(const QByteArray& command);
+    // While listening: asks the receiver who it is; the answer comes in with the rest.
+    void sendQuery(const IdentityQuery& query);
     // While listening: sends the before-list or the after-list now, then listens on.
     void sendListNow(CommandList list);
     // The after-list went out (and the before-list not since): closing sends it no second time.

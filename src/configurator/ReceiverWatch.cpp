@@ -74,6 +74,8 @@ void ReceiverWatch::takePackets(const QList<ReceiverPacket>& packets, qint64 now
     int logged = 0;
     for (const ReceiverPacket& packet : packets) {
         m_recognition.take(packet);
+        m_identity.take(packet);
+        m_heardAnything = m_heardAnything || !packet.bytes.isEmpty();
         m_state.take(packet, nowMs);
         const bool text
             = packet.kind == ReceiverPacket::Kind::Text || packet.kind == ReceiverPacket::Kind::NmeaSentence;
@@ -114,8 +116,35 @@ void ReceiverWatch::listSent(CommandList list, qint64 nowMs)
     m_proof.listSent(nowMs);
 }
 
+QList<IdentityQuery> ReceiverWatch::queriesDue(qint64 nowMs)
+{
+    QList<IdentityQuery> due;
+    const ReceiverFamily family = m_recognition.family();
+    if (!m_openedMs) {
+        return due;
+    }
+    if (family == ReceiverFamily::Modem) {
+        // The modem has answered an AT command by now: it takes one more.
+        if (!m_modemAsked) {
+            m_modemAsked = true;
+            m_asked = true;
+            due = identityQueries(family);
+        }
+    } else if (!m_asked && (m_heardAnything || nowMs - *m_openedMs >= QueryWaitMs)) {
+        m_asked = true;
+        due = identityQueries(family);
+    }
+    for (const IdentityQuery& query : std::as_const(due)) {
+        m_identity.querySent(query);
+    }
+    return due;
+}
+
 QString ReceiverWatch::recognition() const
 {
+    if (const std::optional<ReceiverIdentity>& identity = m_identity.identity()) {
+        return u"Rozpoznany odbiornik: "_s + identity->text();
+    }
     return recognitionText(m_recognition.family());
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/CommandList.h"
 #include "receiver/ReceiverAnswer.h"
+#include "receiver/ReceiverIdentity.h"
 #include "receiver/ReceiverRecognition.h"
 #include "receiver/ReceiverState.h"
 #include "receiver/ReceiverStream.h"
@@ -42,6 +43,8 @@ public:
     static constexpr int EntriesAtOnce = 100;
     // Silence shorter than this is the pause between a receiver's bursts.
     static constexpr qint64 SilenceShownMs = 2000;
+    // A receiver that has said nothing by this long after the port opened is asked all the same.
+    static constexpr qint64 QueryWaitMs = 1000;
 
     // The port is open: silence counts from here.
     void opened(qint64 nowMs);
@@ -54,8 +57,16 @@ public:
     // A list went out whole: from now on the receiver is watched for proof of it.
     void listSent(CommandList list, qint64 nowMs);
 
+    // The queries that ask the receiver who it is, due now: once it has sent something or after a
+    // short wait, those for its family as far as it is known; a modem's once it has answered an AT
+    // command. Each goes once.
+    QList<IdentityQuery> queriesDue(qint64 nowMs);
+
     ReceiverFamily family() const { return m_recognition.family(); }
-    // "Rozpoznany odbiornik: u-blox".
+    // Who the receiver said it is, once it answered a query.
+    const std::optional<ReceiverIdentity>& identity() const { return m_identity.identity(); }
+    // "Rozpoznany odbiornik: u-blox", or what the receiver said of itself: "Rozpoznany odbiornik:
+    // u-blox NEO-M8N, oprogramowanie SPG 3.01, protokół 18.00".
     QString recognition() const;
     // Messages a second, or for how long nothing came.
     QString rate(qint64 nowMs) const;
@@ -81,6 +92,10 @@ private:
 
     ReceiverStream m_stream;
     ReceiverRecognition m_recognition;
+    IdentityAnswers m_identity;
+    bool m_heardAnything = false;
+    bool m_asked = false;
+    bool m_modemAsked = false;
     ReceiverState m_state;
     AnswerPairing m_pairing;
     SwitchOffProof m_proof;

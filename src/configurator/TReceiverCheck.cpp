@@ -310,6 +310,22 @@ void TReceiverCheck::showReceived(const QByteArray& bytes)
 {
     showEntries(m_watch.take(bytes, now()));
     showState();
+    askWhoItIs();
+}
+
+void TReceiverCheck::askWhoItIs()
+{
+    if (m_check->stage() != ReceiverCheck::Stage::Listening) {
+        return;
+    }
+    const QList<IdentityQuery> queries = m_watch.queriesDue(now());
+    if (queries.isEmpty()) {
+        return;
+    }
+    log(u"·"_s, u"Pytanie odbiornika o model i oprogramowanie; nie zmienia jego ustawień."_s);
+    for (const IdentityQuery& query : queries) {
+        m_check->sendQuery(query);
+    }
 }
 
 void TReceiverCheck::showListSent(CommandList list)
@@ -344,6 +360,7 @@ void TReceiverCheck::look()
 {
     showEntries(m_watch.settle(now()));
     showState();
+    askWhoItIs();
 }
 
 void TReceiverCheck::showState()
@@ -402,12 +419,19 @@ QString TReceiverCheck::changed(QString& heard, const QString& text)
 
 void TReceiverCheck::noteRecognised()
 {
-    if (m_recognised || m_watch.family() == ReceiverFamily::Unknown) {
+    if (m_watch.family() == ReceiverFamily::Unknown || m_watch.recognition() == m_recognition) {
         return;
     }
-    m_recognised = true;
-    log(u"·"_s, m_watch.recognition(), QString(), true);
-    const QList<CatalogueEntry> entries = entriesFor(builtInCatalogue(), m_watch.family());
+    m_recognition = m_watch.recognition();
+    log(u"·"_s, m_recognition, QString(), true);
+    offerCatalogue();
+}
+
+void TReceiverCheck::offerCatalogue()
+{
+    const CatalogueOffer offer = offerFor(builtInCatalogue(), m_watch.family(), m_watch.identity());
+    const QList<CatalogueEntry>& entries = offer.entries;
+    m_catalogue->clear();
     ui->Catalogue->setEnabled(!entries.isEmpty());
     ui->Catalogue->setToolTip(u"Polecenia włączające i wyłączające odbiornik %1, do list okna konfiguratora"_s.arg(
         familyName(m_watch.family())));
@@ -440,6 +464,17 @@ void TReceiverCheck::noteRecognised()
             one->setToolTip(entry.description);
             connect(one, &QAction::triggered, this, [this, entry] { emit catalogueEntriesChosen({entry}); });
         }
+    }
+    if (offer.leftOut.isEmpty()) {
+        return;
+    }
+    // Shown, greyed, with the reason: the user who knows the command looks for it here.
+    m_catalogue->addSection(u"Pominięte dla tego odbiornika"_s);
+    for (const CatalogueOffer::LeftOut& left : offer.leftOut) {
+        QAction* one = m_catalogue->addAction(left.entry.title);
+        one->setEnabled(false);
+        one->setToolTip(left.reason);
+        log(u"·"_s, u"Pominięte polecenie „%1”: %2"_s.arg(left.entry.title, left.reason), Brown);
     }
 }
 

@@ -75,8 +75,12 @@ private:
     // The text, when it says something other than what was heard, for a screen reader to announce;
     // otherwise empty.
     QString changed(QString& heard, const QString& text);
-    // Once the receiver is recognised: said in the log, and the catalogue's commands for it offered.
+    // Once the receiver is recognised, and again once it has said who it is: said in the log, and
+    // the catalogue's commands that work on it offered.
     void noteRecognised();
+    void offerCatalogue();
+    // Asks the receiver who it is, once the time for it has come.
+    void askWhoItIs();
     void log(const QString& mark, const QString& text, const QString& colour = QString(), bool bold = false);
     void sendByHand();
     qint64 now() const { return m_clock.elapsed(); }
@@ -96,7 +100,8 @@ private:
     bool m_readWithWindow = false;
     QElapsedTimer m_clock;
     QTimer m_look;
-    bool m_recognised = false;
+    // What the log last said of the receiver's identity.
+    QString m_recognition;
     bool m_portOpened = false;
     bool m_closeAsked = false;
     // The log keeps its newest entry in sight until the user scrolls away from the end.

@@ -45,6 +45,22 @@ std::optional<CatalogueEntry> entryOf(const QJsonObject& object)
     entry.description = object.value(u"description"_s).toString();
     entry.source = object.value(u"source"_s).toString();
     entry.portWakes = object.value(u"portWakes"_s).toBool(true);
+    if (object.contains(u"worksOn"_s)) {
+        const QJsonObject limit = object.value(u"worksOn"_s).toObject();
+        CatalogueEntry::Limit worksOn;
+        for (const QJsonValue& prefix : limit.value(u"notOnFirmware"_s).toArray()) {
+            if (!prefix.toString().isEmpty()) {
+                worksOn.notOnFirmware.append(prefix.toString());
+            }
+        }
+        worksOn.text = limit.value(u"text"_s).toString();
+        worksOn.source = limit.value(u"source"_s).toString();
+        // A limit that cannot be told or checked is no limit the user could follow.
+        if (worksOn.notOnFirmware.isEmpty() || worksOn.text.trimmed().isEmpty() || worksOn.source.trimmed().isEmpty()) {
+            return std::nullopt;
+        }
+        entry.worksOn = worksOn;
+    }
     if (!storable(entry.command) || parseCommand(entry.command).kind == ReceiverCommand::Kind::Invalid) {
         return std::nullopt;
     }
@@ -84,4 +100,25 @@ QList<CatalogueEntry> entriesFor(const QList<CatalogueEntry>& catalogue, Receive
         }
     }
     return entries;
+}
+
+CatalogueOffer
+offerFor(const QList<CatalogueEntry>& catalogue, ReceiverFamily family, const std::optional<ReceiverIdentity>& identity)
+{
+    CatalogueOffer offer;
+    const QString firmware = identity ? identity->firmware : QString();
+    for (const CatalogueEntry& entry : entriesFor(catalogue, family)) {
+        const bool excluded = entry.worksOn && !firmware.isEmpty()
+            && std::any_of(entry.worksOn->notOnFirmware.cbegin(),
+                           entry.worksOn->notOnFirmware.cend(),
+                           [&firmware](const QString& prefix) { return firmware.startsWith(prefix); });
+        if (excluded) {
+            offer.leftOut.append({entry,
+                                  u"%1; ten odbiornik ma oprogramowanie %2 (%3)."_s.arg(
+                                      entry.worksOn->text, firmware, entry.worksOn->source)});
+        } else {
+            offer.entries.append(entry);
+        }
+    }
+    return offer;
 }

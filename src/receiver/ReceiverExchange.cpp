@@ -55,17 +55,22 @@ ReceiverExchange::ReceiverExchange(ReceiverPort& port, ExchangeObserver& observe
 void ReceiverExchange::open(const ExchangeLine& line)
 {
     m_line = line;
-    m_queue.append({Job::Kind::Open, CommandList::Before, {}});
+    m_queue.append({Job::Kind::Open, CommandList::Before, {}, {}});
 }
 
 void ReceiverExchange::sendList(CommandList list, const QByteArrayList& commands)
 {
-    m_queue.append({Job::Kind::List, list, commands});
+    m_queue.append({Job::Kind::List, list, commands, {}});
 }
 
 void ReceiverExchange::sendByHand(const QByteArray& command)
 {
-    m_queue.append({Job::Kind::ByHand, CommandList::Before, {command}});
+    m_queue.append({Job::Kind::ByHand, CommandList::Before, {command}, {}});
+}
+
+void ReceiverExchange::sendQuery(const QByteArray& shown, const QByteArray& bytes)
+{
+    m_queue.append({Job::Kind::Query, CommandList::Before, {shown}, bytes});
 }
 
 bool ReceiverExchange::isDone() const
@@ -187,6 +192,9 @@ void ReceiverExchange::begin(const Job& job)
     case Job::Kind::ByHand:
         sendTyped(job.commands.constFirst());
         return;
+    case Job::Kind::Query:
+        sendQueryNow(job.commands.constFirst(), job.bytes);
+        return;
     }
 }
 
@@ -204,6 +212,19 @@ void ReceiverExchange::sendTyped(const QByteArray& command)
             m_port.write(bytes);
         }
         m_observer.commandSent(command, bytes);
+    } catch (const PortError& error) {
+        fail(error.text());
+    }
+}
+
+void ReceiverExchange::sendQueryNow(const QByteArray& shown, const QByteArray& bytes)
+{
+    if (!m_port.isOpen()) {
+        return;
+    }
+    try {
+        m_port.write(bytes);
+        m_observer.commandSent(shown, bytes);
     } catch (const PortError& error) {
         fail(error.text());
     }

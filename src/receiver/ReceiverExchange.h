@@ -91,6 +91,9 @@ public:
     // One command typed by hand, in any of the forms: written as a list's would be; its reply is left
     // to whoever reads on.
     void sendByHand(const QByteArray& command);
+    // Bytes that go out as they are, at once, told to the observer as `shown`: a question that
+    // changes nothing in the receiver. Its reply is left to whoever reads on.
+    void sendQuery(const QByteArray& shown, const QByteArray& bytes);
 
     // What has come in by now, at most maxBytes, for a reader that listens between the lists; a port
     // that fails ends the exchange as it does during a list.
@@ -120,10 +123,12 @@ private:
     enum class Stage { Idle, Opening, Opened, Command, Reply, Reopening };
     struct Job
     {
-        enum class Kind { Open, List, ByHand };
+        enum class Kind { Open, List, ByHand, Query };
         Kind kind = Kind::Open;
         CommandList list = CommandList::Before;
         QByteArrayList commands;
+        // Query: what goes out.
+        QByteArray bytes;
     };
 
     void begin(const Job& job);
@@ -133,6 +138,7 @@ private:
     void beginReopen();
     // A command typed by hand goes out at once; its reply is left to whoever reads on.
     void sendTyped(const QByteArray& command);
+    void sendQueryNow(const QByteArray& shown, const QByteArray& bytes);
     // What goes out for a stored command: the text with the line ending, or the bytes of its form;
     // nothing, told to the observer, for a form that cannot be read.
     std::optional<QByteArray> wireBytes(const QByteArray& command, const ReceiverCommand& form, int number);

@@ -48,6 +48,7 @@ constexpr Message Messages[] = {
     {0x06, 0x8A, "CFG-VALSET"}, // [F9] UBX messages overview
     {0x06, 0x8B, "CFG-VALGET"}, // [F9] UBX messages overview
     {0x06, 0x8C, "CFG-VALDEL"}, // [F9] 5.9.25
+    {0x0A, 0x04, "MON-VER"}, // [F9] 5.13.13
     {0x0D, 0x02, "TIM-TM"}, // [FV25] p. 136
     {0x13, 0x60, "MGA-ACK"}, // [F9] 5.12.1
 };

@@ -26,6 +26,7 @@ int main(int argc, char* argv[])
     const QHash<QByteArray, StandIn> standIns = {
         {"u-blox", StandIn::UbloxBanner},
         {"u-blox-binary", StandIn::UbloxBinary},
+        {"u-blox-zed-f9p", StandIn::UbloxZedF9p},
         {"mediatek", StandIn::MediaTek},
         {"modem", StandIn::Modem},
     };

@@ -37,6 +37,8 @@ private slots:
     void keepsAFloodBounded();
     void understandsEachFamily_data();
     void understandsEachFamily();
+    void asksWhoTheReceiverIs_data();
+    void asksWhoTheReceiverIs();
     void putsCatalogueCommandsIntoTheLists_data();
     void putsCatalogueCommandsIntoTheLists();
     void staysLiveWhileAWriteWaits();
@@ -45,6 +47,18 @@ private slots:
 };
 
 namespace {
+
+// What the check asks every receiver it does not yet know, as the makers write it: u-blox's MON-VER
+// poll (ANTARIS 4 System Integration Manual, 4.4.3.4; ZED-F9P Interface Description R04, 5.13.13) and
+// MediaTek's PMTK605 (GlobalTop PMTK command packet Rev.A08, 605).
+const QByteArray MonVerPoll = QByteArray::fromHex("b5620a0400000e34");
+const QByteArray ReleaseQuery = "$PMTK605*31\r\n";
+
+// The wire with the identity queries taken out.
+QByteArray withoutQueries(QByteArray wire)
+{
+    return wire.replace(MonVerPoll, {}).replace(ReleaseQuery, {}).replace("AT+CGMM\r\n", {});
+}
 
 QByteArray settings(const QString& port, const QByteArrayList& before, const QByteArrayList& after)
 {
@@ -117,6 +131,8 @@ void TestReceiverCheck::runsTheExchangeAsItStandsInTheWindow()
         PtyReceiver::ok(),
         PtyReceiver::text("ERROR\r\n"),
         PtyReceiver::text("OK\r\n" + PtyReceiver::nmea(186) + "$GPGGA,1*00\r\n"),
+        // AT+CGMM, answered as in Nordic's nRF9160 AT Commands, +CGMM set command.
+        PtyReceiver::text("nRF9160-SICA\r\nOK\r\n"),
         PtyReceiver::text("ok\r\n"),
         PtyReceiver::ok(),
     });
@@ -130,7 +146,9 @@ void TestReceiverCheck::runsTheExchangeAsItStandsInTheWindow()
     QCOMPARE(c.f.find<QTableWidget>("SendBeforeCommands")->rowCount(), 3);
     c.open();
     QTRY_COMPARE(c.window->stage(), Stage::Listening);
-    QTRY_COMPARE(receiver.received(), QByteArray("$PMTK101\r\nAT+CGPS=1\r\n$PMTK000*33\r\n"));
+    // An AT command was answered: the modem is asked its model, and only that.
+    QTRY_COMPARE(receiver.received(), QByteArray("$PMTK101\r\nAT+CGPS=1\r\n$PMTK000*33\r\nAT+CGMM\r\n"));
+    QTRY_COMPARE(c.label(u"Recognition"_s), u"Rozpoznany odbiornik: modem z GPS nRF9160-SICA"_s);
 
     QTRY_COMPARE(c.sentences(), u"Zdania NMEA z poprawną sumą kontrolną: 3, z błędną: 1"_s);
     const QString log = c.log();
@@ -159,7 +177,8 @@ void TestReceiverCheck::runsTheExchangeAsItStandsInTheWindow()
     QVERIFY(c.window->isVisible());
     QTest::mouseClick(c.closeButton(), Qt::LeftButton);
     c.verifyClosedCleanly();
-    QTRY_COMPARE(receiver.received(), QByteArray("$PMTK101\r\nAT+CGPS=1\r\n$PMTK000*33\r\nAT+TEST\r\nAT+CGPS=0\r\n"));
+    QTRY_COMPARE(receiver.received(),
+                 QByteArray("$PMTK101\r\nAT+CGPS=1\r\n$PMTK000*33\r\nAT+CGMM\r\nAT+TEST\r\nAT+CGPS=0\r\n"));
 }
 
 void TestReceiverCheck::readsTheStoredSpeedAsTheLauncher_data()
@@ -254,7 +273,7 @@ void TestReceiverCheck::showsAnAdapterPulledOut_data()
     QTest::newRow("during the list") << QByteArrayList {"AT+A", "AT+B", "AT+C"} << QByteArray()
                                      << QList<QByteArray> {"AT+A", "AT+B"};
     QTest::newRow("while listening") << QByteArrayList {"AT+A"} << QByteArray("AT+B")
-                                     << QList<QByteArray> {"AT+A", "AT+B"};
+                                     << QList<QByteArray> {"AT+A", "AT+CGMM", "AT+B"};
 }
 
 void TestReceiverCheck::showsAnAdapterPulledOut()
@@ -266,13 +285,14 @@ void TestReceiverCheck::showsAnAdapterPulledOut()
     PtyReceiver receiver;
     receiver.setTerminator("\r\n");
     receiver.setDefaultAnswer(PtyReceiver::ok());
-    // The second command pulls the receiver out.
-    receiver.closeAfterCommands(2);
+    // The last command pulls the receiver out.
+    receiver.closeAfterCommands(int(sent.size()));
     receiver.start();
     Check c(settings(receiver.slavePath(), before, {"AT+OFF"}));
     c.open();
     if (!typed.isEmpty()) {
         QTRY_COMPARE(c.window->stage(), Stage::Listening);
+        QTRY_COMPARE(receiver.commands().size(), sent.size() - 1);
         auto* command = c.window->findChild<QLineEdit*>(u"Command"_s);
         QTest::keyClicks(command, QString::fromLatin1(typed));
         QTest::keyClick(command, Qt::Key_Return);
@@ -310,7 +330,7 @@ void TestReceiverCheck::keepsAFloodBounded()
 
     PtyReceiver receiver;
     receiver.setTerminator("\r\n");
-    receiver.setDefaultAnswer(PtyReceiver::text(flood));
+    receiver.setScript({PtyReceiver::text(flood)});
     receiver.start();
     Check c(settings(receiver.slavePath(), {"AT+STREAM"}, {}));
     c.open();
@@ -361,14 +381,15 @@ void TestReceiverCheck::understandsEachFamily_data()
         // A time-only solution (the recording's NAV-SOL gpsFix 5): a timing receiver, no position.
         << u"tylko czas"_s << QString() << u"brak"_s << u"Odbiornik nadal nadaje: "_s << false;
     QTest::newRow("MediaTek standby") << StandIn::MediaTek << QByteArrayList {"$PMTK000*32"}
-                                      << QByteArrayList {"$PMTK161,0*28"} << u"Rozpoznany odbiornik: MediaTek"_s
+                                      << QByteArrayList {"$PMTK161,0*28"}
+                                      << u"Rozpoznany odbiornik: MediaTek Fastrax IT500, AXN_1.30"_s
                                       << QStringList {u"✔ PMTK000: wykonane (odpowiedź na „$PMTK000*32”)"_s,
                                                       u"✘ PMTK604: nieobsługiwane"_s,
                                                       u"✔ PMTK161: wykonane (odpowiedź na „$PMTK161,0*28”)"_s}
                                       << u"2D"_s << u"używane: 4, widoczne: 10"_s << u"10:21:"_s
                                       << u"Odbiornik ucichł "_s << false;
     QTest::newRow("modem") << StandIn::Modem << QByteArrayList {"AT+CGPS=1"} << QByteArrayList {"AT+CGPS=0"}
-                           << u"Rozpoznany odbiornik: modem z GPS"_s
+                           << u"Rozpoznany odbiornik: modem z GPS nRF9160-SICA"_s
                            << QStringList {u"← OK"_s, u"✔ OK (odpowiedź na „AT+CGPS=1”)"_s} << u"nie wiadomo"_s
                            << u"używane: ?, widoczne: ?"_s << u"brak"_s << QString() << false;
 }
@@ -420,7 +441,71 @@ void TestReceiverCheck::understandsEachFamily()
     c.verifyClosedCleanly();
     const ReceiverCommand off = parseCommand(after.constFirst());
     const QByteArray wire = off.kind == ReceiverCommand::Kind::Bytes ? off.bytes : after.constFirst() + "\r\n";
-    QCOMPARE(receiver.commands().count(wire), afterLists);
+    // The query may go out in one breath with a list: the wire is counted, not its pauses.
+    QCOMPARE(withoutQueries(receiver.received()).count(wire), afterLists);
+}
+
+void TestReceiverCheck::asksWhoTheReceiverIs_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::addColumn<StandIn>("standIn");
+    QTest::addColumn<QByteArrayList>("before");
+    QTest::addColumn<QByteArrayList>("after");
+    QTest::addColumn<QString>("recognition");
+    QTest::addColumn<QStringList>("told");
+    // Everything the receiver got: the lists and the queries, nothing else.
+    QTest::addColumn<QByteArray>("wire");
+
+    const QByteArray start = QByteArray::fromHex("b56206040400000009001776");
+    const QByteArray stop = QByteArray::fromHex("b56206040400000008001674");
+    QTest::newRow("u-blox answers MON-VER")
+        << false << StandIn::UbloxZedF9p << QByteArrayList {"!UBX CFG-RST 00 00 09 00"}
+        << QByteArrayList {"!UBX CFG-RST 00 00 08 00"}
+        << u"Rozpoznany odbiornik: u-blox ZED-F9P, oprogramowanie HPG 1.11, protokół 27.10"_s
+        << QStringList {u"→ !UBX MON-VER"_s, u"← UBX MON-VER: B5 62 0A 04 DC 00 45 58 54 20"_s}
+        << start + MonVerPoll + stop;
+    QTest::newRow("MediaTek answers PMTK605")
+        << false << StandIn::MediaTek << QByteArrayList {"$PMTK000*32"} << QByteArrayList {}
+        << u"Rozpoznany odbiornik: MediaTek Fastrax IT500, AXN_1.30"_s
+        << QStringList {u"→ $PMTK605*31"_s, u"← $PMTK705,AXN_1.30,0145,Fastrax IT500,*67"_s}
+        << "$PMTK000*32\r\n" + ReleaseQuery;
+    QTest::newRow("modem answers AT+CGMM")
+        << false << StandIn::Modem << QByteArrayList {"AT+CGPS=1"} << QByteArrayList {"AT+CGPS=0"}
+        << u"Rozpoznany odbiornik: modem z GPS nRF9160-SICA"_s << QStringList {u"→ AT+CGMM"_s, u"← nRF9160-SICA"_s}
+        << QByteArray("AT+CGPS=1\r\nAT+CGMM\r\nAT+CGPS=0\r\n");
+    // It says nothing, so its family is not known: it is asked both ways after a short wait.
+    QTest::newRow("a receiver that answers nothing")
+        << true << StandIn::Modem << QByteArrayList {} << QByteArrayList {} << u"Rozpoznany odbiornik: nieznany"_s
+        << QStringList {u"→ !UBX MON-VER"_s, u"→ $PMTK605*31"_s} << MonVerPoll + ReleaseQuery;
+}
+
+void TestReceiverCheck::asksWhoTheReceiverIs()
+{
+    QFETCH(bool, silent);
+    QFETCH(StandIn, standIn);
+    QFETCH(QByteArrayList, before);
+    QFETCH(QByteArrayList, after);
+    QFETCH(QString, recognition);
+    QFETCH(QStringList, told);
+    QFETCH(QByteArray, wire);
+
+    PtyReceiver receiver;
+    if (!silent) {
+        playStandIn(receiver, standIn);
+    }
+    receiver.start();
+    Check c(settings(receiver.slavePath(), before, after));
+    c.open();
+    for (const QString& line : std::as_const(told)) {
+        QTRY_VERIFY2_WITH_TIMEOUT(c.log().contains(line), qPrintable(line + u"\n"_s + c.log()), 10000);
+    }
+    QTRY_COMPARE(c.label(u"Recognition"_s), recognition);
+    QVERIFY(c.log().contains(u"Pytanie odbiornika o model i oprogramowanie; nie zmienia jego ustawień."_s));
+    // What it said of itself is told once in the log; a receiver not recognised is not told of.
+    QCOMPARE(c.log().count(recognition), silent ? 0 : 1);
+    QTest::keyClick(c.window, Qt::Key_Escape);
+    c.verifyClosedCleanly();
+    QTRY_COMPARE(receiver.received(), wire);
 }
 
 void TestReceiverCheck::putsCatalogueCommandsIntoTheLists_data()
@@ -516,7 +601,8 @@ void TestReceiverCheck::staysLiveWhileAWriteWaits()
     QVERIFY(!c.log().contains(u"→ AAA"_s));
     receiver.start();
     QTRY_VERIFY(c.log().contains(u"→ AAA"_s));
-    QCOMPARE(receiver.commands(), QList<QByteArray> {QByteArray(30000, 'A')});
+    // Asked after a second of silence, before the long command.
+    QCOMPARE(receiver.commands(), (QList<QByteArray> {MonVerPoll + ReleaseQuery.chopped(2), QByteArray(30000, 'A')}));
     QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();
 }
@@ -551,9 +637,13 @@ void TestReceiverCheck::logFollowsTheNewestEntry()
     const auto topLine = [log] { return log->cursorForPosition(QPoint(0, 0)).block().text(); };
     const QString kept = topLine();
     auto* command = c.window->findChild<QLineEdit*>(u"Command"_s);
+    // The queries went out while the stream came, and their "ok" came amid it, logged or among the
+    // lines left out.
+    QCOMPARE(receiver.commands().size(), 2);
+    const qsizetype oks = c.log().count(u"← ok"_s);
     QTest::keyClicks(command, u"AT+ONE"_s);
     QTest::keyClick(command, Qt::Key_Return);
-    QTRY_VERIFY(c.log().endsWith(u"← ok"_s));
+    QTRY_VERIFY(c.log().endsWith(u"← ok"_s) && c.log().count(u"← ok"_s) == oks + 1);
     QCOMPARE(topLine(), kept);
     QVERIFY(bar->value() < bar->maximum());
     // Ctrl+End in the log takes it to the end, and it follows again.
@@ -562,8 +652,8 @@ void TestReceiverCheck::logFollowsTheNewestEntry()
     QTRY_COMPARE(bar->value(), bar->maximum());
     QTest::keyClicks(command, u"AT+TWO"_s);
     QTest::keyClick(command, Qt::Key_Return);
-    QTRY_COMPARE(receiver.commands().size(), 3);
-    QTRY_VERIFY(c.log().endsWith(u"← ok"_s) && c.log().count(u"← ok"_s) == 2);
+    QTRY_COMPARE(receiver.commands().size(), 4);
+    QTRY_VERIFY(c.log().endsWith(u"← ok"_s) && c.log().count(u"← ok"_s) == oks + 2);
     QCOMPARE(bar->value(), bar->maximum());
     QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();
@@ -587,7 +677,7 @@ void TestReceiverCheck::warnsOfACommandThePortCannotUndo()
                  qPrintable(c.log()));
     QTest::keyClick(c.window, Qt::Key_Escape);
     c.verifyClosedCleanly();
-    QCOMPARE(receiver.commands(), QList<QByteArray> {"$PSRF117,16*0B"});
+    QCOMPARE(withoutQueries(receiver.received()), QByteArray("$PSRF117,16*0B\r\n"));
 }
 
 QTEST_MAIN(TestReceiverCheck)

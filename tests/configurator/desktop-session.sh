@@ -79,7 +79,7 @@ fi
 if [[ $scenario == switch-off ]]; then
     export LANG=pl_PL.UTF-8
     mkdir "$work/receiver"
-    "$run_pty" "$work/receiver" u-blox >"$work/receiver.log" 2>&1 &
+    "$run_pty" "$work/receiver" u-blox-zed-f9p >"$work/receiver.log" 2>&1 &
     desktop_started+=($!)
     await "the receiver did not start" test -s "$work/receiver/port"
     crlf "[Settings]" "RS232Connect=1" "RS232Port=$(cat "$work/receiver/port")" "CR=1" "LF=1" "SendBefore=1" \
@@ -140,6 +140,7 @@ received_has() { grep -qF -- "$1" "$work/receiver/received" 2>/dev/null; }
 # What the receiver got, in hexadecimal.
 received_hex() { od -An -v -tx1 "$work/receiver/received" 2>/dev/null | tr -d ' \n'; }
 received_hex_is() { [[ "$(received_hex)" == "$1" ]]; }
+received_count() { grep -aoF -- "$1" "$work/receiver/received" 2>/dev/null | wc -l; }
 check_named='^Sprawdzanie odbiornika GPS$'
 
 # The check window is open: the before-list went out, then the command typed into its box.
@@ -202,15 +203,22 @@ check)
     patience=15
     click "$main" 310 283 # CheckReceiver
     check_with_typed_command 'AT+HAND' by-mouse
+    # Its "OK" to an AT command makes it a modem, which is asked its model.
+    await "the modem was not asked its model" eval '(($(received_count AT+CGMM) == 1))'
     eval "$(xdotool getwindowgeometry --shell "$check")"
     click "$check" $((WIDTH - 50)) $((HEIGHT - 23)) # Zamknij
     await "the check window did not close after Zamknij" eval '! window_named "$check_named"'
     click "$main" 100 305 # SendAfterText
     xdotool key Tab Tab space # past the list to the check button
     check_with_typed_command 'AT+KEYS' by-keyboard
+    await "the modem was not asked its model again" eval '(($(received_count AT+CGMM) == 2))'
     xdotool key Escape
     await "the check window did not close after Escape" eval '! window_named "$check_named"'
-    printf '%s\r\n' '$PMTK101' AT+HAND AT+OFF '$PMTK101' AT+KEYS AT+OFF >"$work/expected-wire"
+    # Before anything is known of it, it is asked both ways: u-blox's MON-VER poll, MediaTek's PMTK605.
+    queries='\xb5\x62\x0a\x04\x00\x00\x0e\x34$PMTK605*31\r\n'
+    round='%s\r\n%b%s\r\n%s\r\n%s\r\n'
+    printf "$round$round" '$PMTK101' "$queries" AT+HAND AT+CGMM AT+OFF '$PMTK101' "$queries" AT+KEYS AT+CGMM AT+OFF \
+        >"$work/expected-wire"
     cmp "$work/expected-wire" "$work/receiver/received" || fail "unexpected bytes: $(cat -A "$work/receiver/received")"
     xdotool windowfocus --sync "$main"
     xdotool key Escape
@@ -278,15 +286,16 @@ insert)
     xdotool key t # Tak
     ;;
 switch-off)
-    # CFG-RST with a controlled GNSS start, and with a stop.
+    # CFG-RST with a controlled GNSS start, and with a stop; the MON-VER poll once it is listening.
     start=b56206040400000009001776
     stop=b56206040400000008001674
+    monver=b5620a0400000e34
     click "$main" 310 283 # CheckReceiver
     await "the check window did not appear" window_named "$check_named"
     check=$found
     xdotool windowfocus --sync "$check"
-    await "the before-list was not sent" received_hex_is "$start"
-    sleep 3 # the banner and some sentences
+    await "the before-list and the poll were not sent" received_hex_is "$start$monver"
+    sleep 3 # the receiver's frames and its versions
     shot recognised
     xdotool key alt+d # the catalogue's commands for the receiver recognised
     sleep 1
@@ -294,16 +303,16 @@ switch-off)
     xdotool key Down Down Down Down Down Return # "Zatrzymaj odbiór GNSS (CFG-RST)"
     sleep 1
     xdotool key alt+w # Wyłącz odbiornik
-    await "the switch-off was not sent" received_hex_is "$start$stop"
+    await "the switch-off was not sent" received_hex_is "$start$monver$stop"
     sleep 5 # three seconds without a byte prove it
     shot switched-off
     xdotool key alt+c # Włącz odbiornik
-    await "the switch-on was not sent" received_hex_is "$start$stop$start"
+    await "the switch-on was not sent" received_hex_is "$start$monver$stop$start"
     sleep 2
     shot switched-on
     xdotool key Escape
     await "the check window did not close after Escape" eval '! window_named "$check_named"'
-    await "closing did not send the after-list" received_hex_is "$start$stop$start$stop"
+    await "closing did not send the after-list" received_hex_is "$start$monver$stop$start$stop"
     xdotool windowfocus --sync "$main"
     shot after-list
     xdotool key Escape

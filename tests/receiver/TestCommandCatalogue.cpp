@@ -23,6 +23,8 @@ private slots:
     void eachFamilyCanBeSwitchedBothWays();
     void offersARecognisedReceiverItsOwn_data();
     void offersARecognisedReceiverItsOwn();
+    void leavesOutWhatTheFirmwareDoesNotTake_data();
+    void leavesOutWhatTheFirmwareDoesNotTake();
     void leavesOutWhatIsNoEntry();
     void readsNothingFromWhatIsNoCatalogue_data();
     void readsNothingFromWhatIsNoCatalogue();
@@ -136,6 +138,42 @@ void TestCommandCatalogue::offersARecognisedReceiverItsOwn()
     }
 }
 
+void TestCommandCatalogue::leavesOutWhatTheFirmwareDoesNotTake_data()
+{
+    QTest::addColumn<QString>("firmware");
+    QTest::addColumn<bool>("standbyOffered");
+
+    // MediaTek's release strings (GlobalTop PMTK command packet Rev.A08, 705): MT3318's "Mcore_x.x",
+    // MT3329's "AXN_x.x"; the second as the Fastrax IT520U answered.
+    QTest::newRow("MT3318") << u"Mcore_x.x"_s << false;
+    QTest::newRow("MT3329") << u"AXN_1.30"_s << true;
+    QTest::newRow("firmware not known") << QString() << true;
+}
+
+void TestCommandCatalogue::leavesOutWhatTheFirmwareDoesNotTake()
+{
+    QFETCH(QString, firmware);
+    QFETCH(bool, standbyOffered);
+
+    std::optional<ReceiverIdentity> identity;
+    if (!firmware.isEmpty()) {
+        identity = ReceiverIdentity {ReceiverFamily::MediaTek, u"m"_s, firmware, {}, {}};
+    }
+    const CatalogueOffer offer = offerFor(builtInCatalogue(), ReceiverFamily::MediaTek, identity);
+    QByteArrayList offered;
+    for (const CatalogueEntry& e : offer.entries) {
+        offered.append(e.command);
+    }
+    QCOMPARE(offered.contains("$PMTK161,0*28"), standbyOffered);
+    QVERIFY(offered.contains("$PMTK000*32"));
+    QCOMPARE(offer.leftOut.size(), standbyOffered ? 0 : 1);
+    if (!standbyOffered) {
+        QCOMPARE(offer.leftOut.constFirst().entry.command, QByteArray("$PMTK161,0*28"));
+        const QString reason = offer.leftOut.constFirst().reason;
+        QVERIFY2(reason.contains(u"MT3318"_s) && reason.contains(firmware), qPrintable(reason));
+    }
+}
+
 void TestCommandCatalogue::leavesOutWhatIsNoEntry()
 {
     const QByteArray json = catalogue({
@@ -151,6 +189,9 @@ void TestCommandCatalogue::leavesOutWhatIsNoEntry()
         entry("SendAfter", "$PMTK000*32 \\u0105"),
         R"("AT+QGPSEND")",
         entry("SendAfter", "!WAIT 100"),
+        // A limit that names no firmware cannot be checked.
+        R"({"family": "f", "title": "t", "list": "SendAfter", "command": "AT+X", "description": "d",)"
+        R"( "source": "s", "worksOn": {"text": "w", "source": "s"}})",
     });
     const QList<CatalogueEntry> entries = loadCatalogue(json);
     QCOMPARE(entries.size(), 2);

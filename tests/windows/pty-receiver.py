@@ -11,7 +11,9 @@ With RECORDING (a receiver's recorded output, the recorder's "#" lines at its to
 u-blox receiver while FOLDER/sending exists: the recording goes out a piece at a time, round and
 round, a text line is not answered, and a UBX frame of the CFG class is answered with ACK-ACK naming its class and id (u-blox
 ZED-F9P Interface Description UBX-18010854 R04, 5.8.1), CFG-RST excepted, which newer firmware
-never acknowledges (5.9.21).
+never acknowledges (5.9.21). The MON-VER poll (the message without a payload) is answered with the
+versions that the ZED-F9P of gpsd's recording ublox-zed-f9p-hp.log gave, laid out as MON-VER lays
+them out: swVersion in 30 bytes, hwVersion in 10, each extension in 30, zero-padded (5.13.13).
 """
 import os
 import select
@@ -46,6 +48,16 @@ def fletcher(data):
         a = (a + byte) & 0xFF
         b = (b + a) & 0xFF
     return bytes([a, b])
+
+
+def mon_ver():
+    """The ZED-F9P's MON-VER answer, as its recording's header keeps the versions."""
+    fields = [(b"EXT CORE 1.00 (94e56e)", 30), (b"00190000", 10)] + [
+        (text, 30) for text in (b"ROM BASE 0xDD3FE36C", b"FWVER=HPG 1.11", b"PROTVER=27.10", b"MOD=ZED-F9P",
+                                b"GPS;GLO;GAL;BDS", b"QZSS")]
+    payload = b"".join(text.ljust(size, b"\0") for text, size in fields)
+    body = bytes([0x0A, 0x04, len(payload) & 0xFF, len(payload) >> 8]) + payload
+    return b"\xb5\x62" + body + fletcher(body)
 
 
 def ubx_frame(data):
@@ -85,7 +97,9 @@ while not os.path.exists(os.path.join(folder, "stop")):
             break
         if length > 0:
             frame, pending = pending[:length], pending[length:]
-            if frame[2] == 0x06 and frame[3] != 0x04:
+            if frame[2:6] == b"\x0a\x04\x00\x00":
+                os.write(master, mon_ver())
+            elif frame[2] == 0x06 and frame[3] != 0x04:
                 ack = bytes([0x05, 0x01, 0x02, 0x00, frame[2], frame[3]])
                 os.write(master, b"\xb5\x62" + ack + fletcher(ack))
             continue

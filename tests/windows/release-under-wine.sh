@@ -9,7 +9,8 @@
 #   configurator: OK without a settings file writes the defaults; COM5 from Wine's registry is
 #     listed; a Polish name typed in survives the trip through the ANSI code page (windows-1250);
 #     the receiver check on COM5 with the receiver playing a u-blox: the before-list and a typed
-#     UBX command on the wire, the receiver recognised and its acknowledgement decoded in the check's
+#     UBX command on the wire, the MON-VER poll between them and the answer shown as the receiver's
+#     model, firmware and protocol, the receiver recognised and its acknowledgement decoded in the check's
 #     log (read through the clipboard), Escape sends the after-list and closes the check, and the
 #     settings file stays as it was;
 #   the session's end: with the launcher watching a program that keeps running, Wine's session ends
@@ -310,7 +311,8 @@ click "$check" 300 300
 xdotool key ctrl+a ctrl+c
 sleep 1
 log=$(xclip -o -selection clipboard 2>/dev/null) || fail "nothing could be copied from the check's log"
-for told in "Rozpoznany odbiornik: u-blox" "← UBX NAV-SOL: B5 62 01 06" \
+for told in "Rozpoznany odbiornik: u-blox ZED-F9P, oprogramowanie HPG 1.11, protokół 27.10" \
+    "→ !UBX MON-VER" "← UBX MON-VER: B5 62 0A 04" "← UBX NAV-SOL: B5 62 01 06" \
     "✔ UBX CFG-MSG: przyjęte (odpowiedź na „!UBX CFG-MSG F0 00 01”)"; do
     [[ $log == *"$told"* ]] || fail "the check's log does not say '$told': $log"
 done
@@ -318,7 +320,8 @@ xdotool key Escape
 within 30 eval '! xdotool search --onlyvisible --name "^Sprawdzanie odbiornika" >/dev/null' ||
     fail "the receiver check stayed open"
 rm "$work/sending"
-[[ $(wire_hex) == "$(printf '$PMTK101*32\r\n' | hex)$cfg_msg$(printf 'ATZ\r\n' | hex)" ]] ||
+# The MON-VER poll went out once the receiver was heard, before the typed command.
+[[ $(wire_hex) == "$(printf '$PMTK101*32\r\n' | hex)b5620a0400000e34$cfg_msg$(printf 'ATZ\r\n' | hex)" ]] ||
     fail "the check's wire: $(new_on_wire | cat -A)"
 xdotool windowfocus --sync "$main" || true
 xdotool key Escape
