@@ -174,7 +174,7 @@ void TestCommandForm::namesTheListAndTheNumber()
 
 void TestCommandForm::knowsMessageNamesBothWays()
 {
-    for (const QByteArray name : {"ACK-ACK", "ACK-NAK", "CFG-RST", "RXM-PMREQ"}) {
+    for (const QByteArray name : {"ACK-ACK", "ACK-NAK", "CFG-RST", "RXM-PMREQ", "MON-VER"}) {
         const std::optional<UbxMessageId> message = ubxMessageId(name);
         QVERIFY2(message, name.constData());
         QCOMPARE(ubxMessageName(*message), name);
@@ -183,7 +183,7 @@ void TestCommandForm::knowsMessageNamesBothWays()
     QVERIFY(ubxMessageId("rxm-pmreq") == (UbxMessageId {0x02, 0x41}));
     QVERIFY(!ubxMessageId("CFG-RS"));
     QVERIFY(!ubxMessageId("UBX-"));
-    QCOMPARE(ubxMessageName({0x0A, 0x04}), QByteArray());
+    QCOMPARE(ubxMessageName({0x0A, 0xFF}), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestCommandForm)
