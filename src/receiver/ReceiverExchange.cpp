@@ -205,25 +205,23 @@ void ReceiverExchange::sendTyped(const QByteArray& command)
         m_observer.commandRefused({0, form.problem, u"Polecenie jest pomijane: %1."_s.arg(form.problem)});
         return;
     }
-    try {
-        // A pause typed by hand has nothing to wait for: nothing goes out.
-        const QByteArray bytes = *wireBytes(command, form, 1);
-        if (!bytes.isEmpty()) {
-            m_port.write(bytes);
-        }
-        m_observer.commandSent(command, bytes);
-    } catch (const PortError& error) {
-        fail(error.text());
-    }
+    // A pause typed by hand has nothing to wait for: nothing goes out.
+    writeNow(command, *wireBytes(command, form, 1));
 }
 
 void ReceiverExchange::sendQueryNow(const QByteArray& shown, const QByteArray& bytes)
 {
-    if (!m_port.isOpen()) {
-        return;
+    if (m_port.isOpen()) {
+        writeNow(shown, bytes);
     }
+}
+
+void ReceiverExchange::writeNow(const QByteArray& shown, const QByteArray& bytes)
+{
     try {
-        m_port.write(bytes);
+        if (!bytes.isEmpty()) {
+            m_port.write(bytes);
+        }
         m_observer.commandSent(shown, bytes);
     } catch (const PortError& error) {
         fail(error.text());

@@ -139,6 +139,9 @@ private:
     // A command typed by hand goes out at once; its reply is left to whoever reads on.
     void sendTyped(const QByteArray& command);
     void sendQueryNow(const QByteArray& shown, const QByteArray& bytes);
+    // Writes a command sent on its own, not as part of a list, and tells it as `shown`; nothing is
+    // read for it.
+    void writeNow(const QByteArray& shown, const QByteArray& bytes);
     // What goes out for a stored command: the text with the line ending, or the bytes of its form;
     // nothing, told to the observer, for a form that cannot be read.
     std::optional<QByteArray> wireBytes(const QByteArray& command, const ReceiverCommand& form, int number);
